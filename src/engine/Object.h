@@ -1,0 +1,103 @@
+#pragma once
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "engine/Math.h"
+
+class GameObject;
+class Scene;
+
+// Position, scale and hierarchy of an object. The world position is the
+// parent's world position plus the local position scaled by the parent's scale.
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : gameObject(owner) {}
+  GameObject* gameObject;
+
+  Vector3 localPosition{};
+  Vector3 localScale{1, 1, 1};
+
+  Vector3 position() const;
+  void SetPosition(Vector3 world);
+  Vector3 lossyScale() const;
+
+  Transform* parent() const { return parent_; }
+  void SetParent(Transform* newParent);  // keeps the local position
+  const std::vector<Transform*>& children() const { return children_; }
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int i) const { return children_.at(static_cast<size_t>(i)); }
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsLastSibling();
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+
+ private:
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+};
+
+// A component. Awake runs when it is added, Start before its first Update.
+class Behaviour {
+ public:
+  virtual ~Behaviour() = default;
+  virtual void Awake() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationQuit() {}
+
+  GameObject* gameObject = nullptr;
+  bool enabled = true;
+  Transform& transform() const;
+  // Active and enabled: the frame loop runs it.
+  bool isActiveAndEnabled() const;
+
+ private:
+  friend class Scene;
+  friend class GameObject;
+  bool started_ = false;
+  bool destroyed_ = false;
+};
+
+class GameObject {
+ public:
+  GameObject(Scene* scene, std::string name);
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  std::string name;
+  Transform transform{this};
+  Scene* scene() const { return scene_; }
+
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool value) { active_ = value; }
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args);
+
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* GetComponentInChildren() const;
+
+  const std::vector<std::unique_ptr<Behaviour>>& components() const { return components_; }
+
+ private:
+  Scene* scene_;
+  bool active_ = true;
+  std::vector<std::unique_ptr<Behaviour>> components_;
+};
+
+inline Transform& Behaviour::transform() const { return gameObject->transform; }
+inline bool Behaviour::isActiveAndEnabled() const {
+  return enabled && gameObject && gameObject->activeInHierarchy();
+}

@@ -1,0 +1,41 @@
+#include "engine/Render.h"
+
+#include "engine/Scene.h"
+
+bool BoxCollider2D::ContainsWorldPoint(Vector2 p) const {
+  Vector3 pos = gameObject->transform.position();
+  Vector3 s = gameObject->transform.lossyScale();
+  float w = size.x * s.x, h = size.y * s.y;
+  float cx = pos.x + offset.x * s.x, cy = pos.y + offset.y * s.y;
+  return p.x >= cx - w / 2 && p.x <= cx + w / 2 && p.y >= cy - h / 2 && p.y <= cy + h / 2;
+}
+
+namespace Camera {
+Vector2 ScreenToWorld(Vector2 screenPoint) {
+  Scene* s = Scene::Current();
+  return s ? s->ScreenToCanvas(screenPoint) : screenPoint;
+}
+Vector2 WorldToScreen(Vector3 world) {
+  Scene* s = Scene::Current();
+  return s ? s->CanvasToScreen({world.x, world.y}) : Vector2{world.x, world.y};
+}
+}  // namespace Camera
+
+namespace Physics {
+RaycastHit Raycast(Vector2 screenPoint) {
+  RaycastHit best;
+  Scene* s = Scene::Current();
+  if (!s) return best;
+  Vector2 p = Camera::ScreenToWorld(screenPoint);
+  float bestZ = 0;
+  for (BoxCollider2D* c : s->FindObjectsOfType<BoxCollider2D>()) {
+    if (!c->isActiveAndEnabled() || !c->ContainsWorldPoint(p)) continue;
+    float z = c->gameObject->transform.position().z;
+    if (!best.collider || z < bestZ) {
+      best.collider = c;
+      bestZ = z;
+    }
+  }
+  return best;
+}
+}  // namespace Physics

@@ -1,0 +1,113 @@
+#include "engine/RenderList.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/Render.h"
+#include "engine/Scene.h"
+
+namespace {
+void Walk(Transform* t, std::optional<Rect> clip, std::vector<DrawItem>& out) {
+  GameObject* g = t->gameObject;
+  if (!g->activeSelf()) return;
+  auto* rt = g->GetComponent<RectTransform>();
+  for (auto& c : g->components()) {
+    auto* gr = dynamic_cast<Graphic*>(c.get());
+    if (!gr || !gr->enabled || !rt) continue;
+    float a = gr->EffectiveAlpha();
+    if (a <= 0.001f) continue;
+    DrawItem d;
+    d.rect = rt->WorldRect();
+    d.color = gr->color;
+    d.color.a = a;
+    d.clip = clip;
+    if (auto* img = dynamic_cast<Image*>(gr)) {
+      d.kind = img->sprite.empty() ? DrawItem::Kind::Rect : DrawItem::Kind::Sprite;
+      d.sprite = img->sprite;
+      d.preserveAspect = img->preserveAspect;
+    } else if (auto* txt = dynamic_cast<Text*>(gr)) {
+      if (txt->text.empty()) continue;
+      d.kind = DrawItem::Kind::Text;
+      d.text = txt->text;
+      d.fontSize = txt->fontSize;
+      d.bold = txt->bold;
+      d.alignment = txt->alignment;
+    } else {
+      continue;
+    }
+    out.push_back(std::move(d));
+  }
+  if (rt && g->GetComponent<RectMask2D>()) {
+    Rect r = rt->WorldRect();
+    if (clip) {
+      float x0 = std::max(r.x, clip->x), y0 = std::max(r.y, clip->y);
+      float x1 = std::min(r.x + r.w, clip->x + clip->w), y1 = std::min(r.y + r.h, clip->y + clip->h);
+      r = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    }
+    clip = r;
+  }
+  for (Transform* c : t->children()) Walk(c, clip, out);
+}
+}  // namespace
+
+std::vector<DrawItem> BuildRenderList(const Scene& scene) {
+  std::vector<DrawItem> out;
+  struct W {
+    float z;
+    int order;
+    size_t seq;
+    DrawItem item;
+  };
+  std::vector<W> world;
+  size_t seq = 0;
+  for (SpriteRenderer* r : scene.FindObjectsOfType<SpriteRenderer>()) {
+    if (!r->isActiveAndEnabled() || r->sprite.empty() || r->color.a <= 0.001f) continue;
+    Vector3 p = r->gameObject->transform.position();
+    Vector3 s = r->gameObject->transform.lossyScale();
+    float w = r->size.x * s.x, h = r->size.y * s.y;
+    DrawItem d;
+    d.kind = DrawItem::Kind::Sprite;
+    d.sprite = r->sprite;
+    d.rect = {p.x + r->offset.x * s.x - w / 2, p.y + r->offset.y * s.y - h / 2, w, h};
+    d.rotation = r->rotation;
+    d.color = r->color;
+    d.world = true;
+    world.push_back({p.z, r->sortingOrder, seq++, std::move(d)});
+  }
+  std::stable_sort(world.begin(), world.end(), [](const W& a, const W& b) {
+    if (a.z != b.z) return a.z > b.z;
+    return a.order < b.order;
+  });
+  out.reserve(world.size() + 64);
+  for (auto& w : world) out.push_back(std::move(w.item));
+
+  auto canvases = scene.FindObjectsOfType<Canvas>();
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  for (Canvas* c : canvases)
+    if (c->gameObject->activeInHierarchy()) Walk(&c->gameObject->transform, std::nullopt, out);
+  return out;
+}
+
+uint64_t HashRenderList(const std::vector<DrawItem>& items) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, size_t n) {
+    auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) {
+      h ^= p[i];
+      h *= 1099511628211ull;
+    }
+  };
+  for (auto& d : items) {
+    int kind = static_cast<int>(d.kind);
+    mix(&kind, sizeof kind);
+    mix(d.sprite.data(), d.sprite.size());
+    mix(&d.rect, sizeof d.rect);
+    mix(&d.rotation, sizeof d.rotation);
+    mix(&d.color, sizeof d.color);
+    mix(d.text.data(), d.text.size());
+    mix(&d.fontSize, sizeof d.fontSize);
+    if (d.clip) mix(&*d.clip, sizeof(Rect));
+  }
+  return h;
+}

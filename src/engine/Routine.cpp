@@ -1,0 +1,83 @@
+#include "engine/Routine.h"
+
+#include <vector>
+
+namespace {
+constexpr double kTimeEpsilon = 1e-7;
+}
+
+void Routine::promise_type::Awaiter::await_suspend(std::coroutine_handle<>) noexcept {
+  p->wakeTime = p->scheduler->now + seconds;
+  p->suspendFrame = p->scheduler->frame;
+}
+
+RoutineScheduler::~RoutineScheduler() {
+  for (auto& [id, e] : entries_)
+    if (e.h) e.h.destroy();
+}
+
+RoutineHandle RoutineScheduler::Start(Routine routine) {
+  auto h = routine.Release();
+  if (!h) return 0;
+  h.promise().scheduler = this;
+  RoutineHandle id = next_++;
+  entries_[id] = Entry{h};
+  RunEntry(id);
+  return id;
+}
+
+void RoutineScheduler::RunEntry(RoutineHandle id) {
+  auto it = entries_.find(id);
+  if (it == entries_.end()) return;
+  it->second.running = true;
+  auto h = it->second.h;
+  h.resume();
+  // The routine may have started others (the map may have rehashed nodes: std::map keeps them).
+  it = entries_.find(id);
+  it->second.running = false;
+  if (h.done() || it->second.stopped) {
+    h.destroy();
+    entries_.erase(it);
+  }
+}
+
+void RoutineScheduler::Stop(RoutineHandle handle) {
+  auto it = entries_.find(handle);
+  if (it == entries_.end()) return;
+  if (it->second.running) {
+    it->second.stopped = true;  // destroyed when it suspends
+    return;
+  }
+  it->second.h.destroy();
+  entries_.erase(it);
+}
+
+bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
+  auto it = entries_.find(handle);
+  return it != entries_.end() && !it->second.stopped;
+}
+
+void RoutineScheduler::Resume(double t, uint64_t f) {
+  now = t;
+  frame = f;
+  std::vector<RoutineHandle> due;
+  for (auto& [id, e] : entries_) {
+    auto& p = e.h.promise();
+    if (!e.stopped && p.suspendFrame < f && p.wakeTime <= t + kTimeEpsilon) due.push_back(id);
+  }
+  for (RoutineHandle id : due) {
+    auto it = entries_.find(id);
+    if (it == entries_.end() || it->second.stopped) continue;
+    RunEntry(id);
+  }
+}
+
+std::optional<double> RoutineScheduler::NextWakeTime() const {
+  std::optional<double> best;
+  for (auto& [id, e] : entries_) {
+    if (e.stopped) continue;
+    double w = e.h.promise().wakeTime;
+    if (!best || w < *best) best = w;
+  }
+  return best;
+}

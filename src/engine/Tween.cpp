@@ -1,0 +1,109 @@
+#include "engine/Tween.h"
+
+#include <algorithm>
+
+#include "engine/Object.h"
+#include "engine/Scene.h"
+
+float ApplyEase(Ease ease, float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  switch (ease) {
+    case Ease::Linear: return t;
+    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
+    case Ease::InQuad: return t * t;
+    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+    case Ease::OutBack: {
+      const float c1 = 1.70158f, c3 = c1 + 1;
+      float u = t - 1;
+      return 1 + c3 * u * u * u + c1 * u * u;
+    }
+  }
+  return t;
+}
+
+TweenHandle TweenManager::To(std::function<void()> begin, std::function<void(float)> apply, float duration) {
+  auto tw = std::make_shared<Tweener>();
+  tw->onStart_ = std::move(begin);
+  tw->apply_ = std::move(apply);
+  tw->duration_ = std::max(0.0f, duration);
+  tw->startTime_ = now;
+  tweens_.push_back(tw);
+  return tw;
+}
+
+void TweenManager::BeginFrame(double frameTime) {
+  now = frameTime;
+  boundary_ = tweens_.size();
+}
+
+void TweenManager::Advance(float dt) {
+  const size_t count = std::min(boundary_, tweens_.size());
+  for (size_t i = 0; i < count; ++i) {
+    TweenHandle tw = tweens_[i];  // keep alive across callbacks
+    if (!tw->IsActive()) continue;
+    tw->elapsed_ += dt;
+    if (tw->elapsed_ + 1e-6f < tw->delay_) continue;
+    if (!tw->begun_) {
+      tw->begun_ = true;
+      if (tw->onStart_) tw->onStart_();
+    }
+    float run = tw->elapsed_ - tw->delay_;
+    float t = tw->duration_ <= 0 ? 1.0f : run / tw->duration_;
+    if (t >= 1.0f - 1e-6f) t = 1.0f;
+    if (tw->apply_) tw->apply_(ApplyEase(tw->ease_, t));
+    if (t >= 1.0f && tw->IsActive()) {
+      tw->completed_ = true;
+      if (tw->onComplete_) {
+        auto fn = std::move(tw->onComplete_);
+        fn();
+      }
+    }
+  }
+  std::erase_if(tweens_, [](const TweenHandle& t) { return !t->IsActive(); });
+  boundary_ = 0;
+}
+
+std::optional<double> TweenManager::NextEndTime() const {
+  std::optional<double> best;
+  for (auto& t : tweens_) {
+    if (!t->IsActive()) continue;
+    double e = t->EndTime();
+    if (!best || e < *best) best = e;
+  }
+  return best;
+}
+
+size_t TweenManager::ActiveCount() const {
+  return std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return t->IsActive(); });
+}
+
+void TweenManager::KillAll() {
+  for (auto& t : tweens_) t->Kill();
+  tweens_.clear();
+  boundary_ = 0;
+}
+
+namespace Tween {
+TweenHandle Move(Transform* t, Vector3 to, float duration) {
+  auto from = std::make_shared<Vector3>();
+  return Scene::Current()->tweens.To([t, from] { *from = t->position(); },
+                                     [t, from, to](float k) { t->SetPosition(Vector3::Lerp(*from, to, k)); },
+                                     duration);
+}
+TweenHandle Scale(Transform* t, Vector3 to, float duration) {
+  auto from = std::make_shared<Vector3>();
+  return Scene::Current()->tweens.To([t, from] { *from = t->localScale; },
+                                     [t, from, to](float k) { t->localScale = Vector3::Lerp(*from, to, k); },
+                                     duration);
+}
+TweenHandle Fade(float* alpha, float to, float duration) {
+  auto from = std::make_shared<float>();
+  return Scene::Current()->tweens.To([alpha, from] { *from = *alpha; },
+                                     [alpha, from, to](float k) { *alpha = *from + (to - *from) * k; }, duration);
+}
+TweenHandle Float(float from, float to, float duration, std::function<void(float)> setter) {
+  return Scene::Current()->tweens.To(nullptr, [from, to, setter](float k) { setter(from + (to - from) * k); },
+                                     duration);
+}
+TweenHandle Delay(float duration) { return Scene::Current()->tweens.To(nullptr, nullptr, duration); }
+}  // namespace Tween

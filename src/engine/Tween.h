@@ -1,0 +1,81 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/Math.h"
+
+class Transform;
+
+enum class Ease { Linear, OutQuad, InQuad, InOutQuad, OutBack };
+float ApplyEase(Ease ease, float t);
+
+// One running tween. Handles stay valid after the tween ended; Kill() stops it
+// without running its completion.
+class Tweener {
+ public:
+  Tweener* OnComplete(std::function<void()> fn) {
+    onComplete_ = std::move(fn);
+    return this;
+  }
+  Tweener* SetEase(Ease e) {
+    ease_ = e;
+    return this;
+  }
+  Tweener* SetDelay(float seconds) {
+    delay_ = seconds;
+    return this;
+  }
+  void Kill() { killed_ = true; }
+  bool IsActive() const { return !killed_ && !completed_; }
+  bool IsComplete() const { return completed_; }
+  float duration() const { return duration_; }
+  double EndTime() const { return startTime_ + delay_ + duration_; }
+
+ private:
+  friend class TweenManager;
+  std::function<void(float)> apply_;   // eased progress 0..1
+  std::function<void()> onStart_;      // captures start values when the delay has passed
+  std::function<void()> onComplete_;
+  float duration_ = 0;
+  float delay_ = 0;
+  float elapsed_ = 0;
+  double startTime_ = 0;
+  Ease ease_ = Ease::OutQuad;
+  bool killed_ = false;
+  bool completed_ = false;
+  bool begun_ = false;
+};
+using TweenHandle = std::shared_ptr<Tweener>;
+
+class TweenManager {
+ public:
+  // Generic tween: `begin` runs when the tween starts moving (after its delay),
+  // `apply` receives the eased progress.
+  TweenHandle To(std::function<void()> begin, std::function<void(float)> apply, float duration);
+  // Marks the tweens that exist as the frame begins; only those advance in
+  // this frame, so a tween started during a frame first moves in the next one.
+  void BeginFrame(double frameTime);
+  // Advances the marked tweens; completions may start new ones.
+  void Advance(float dt);
+  std::optional<double> NextEndTime() const;
+  size_t ActiveCount() const;
+  void KillAll();
+
+  double now = 0;
+
+ private:
+  std::vector<TweenHandle> tweens_;
+  size_t boundary_ = 0;
+};
+
+// Convenience tweens over the current scene's tween manager.
+namespace Tween {
+TweenHandle Move(Transform* t, Vector3 to, float duration);
+TweenHandle Scale(Transform* t, Vector3 to, float duration);
+TweenHandle Fade(float* alpha, float to, float duration);
+TweenHandle Float(float from, float to, float duration, std::function<void(float)> setter);
+// Runs only its completion after `duration` (a pure delay in tween time).
+TweenHandle Delay(float duration);
+}  // namespace Tween

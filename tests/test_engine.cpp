@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/RunAfter.h"
+#include "common/Singleton.h"
+#include "engine/Dispatcher.h"
+#include "engine/Render.h"
+#include "engine/RenderList.h"
+#include "engine/RichText.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/UI.h"
+
+namespace {
+std::vector<std::string>* gTrace = nullptr;
+
+struct Recorder : Behaviour {
+  std::string tag;
+  explicit Recorder(std::string t) : tag(std::move(t)) {}
+  void Awake() override { gTrace->push_back(tag + ".Awake"); }
+  void Start() override { gTrace->push_back(tag + ".Start"); }
+  void Update() override { gTrace->push_back(tag + ".Update"); }
+  void OnApplicationPause(bool p) override { gTrace->push_back(tag + (p ? ".Pause" : ".Resume")); }
+  void OnApplicationQuit() override { gTrace->push_back(tag + ".Quit"); }
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> trace;
+  Scene scene;
+  void SetUp() override { gTrace = &trace; }
+  void TearDown() override { gTrace = nullptr; }
+};
+
+Routine Stepper(std::vector<std::string>* log, double wait, int steps) {
+  for (int i = 0; i < steps; ++i) {
+    log->push_back("step" + std::to_string(i));
+    co_await WaitSeconds(wait);
+  }
+  log->push_back("done");
+}
+}  // namespace
+
+TEST_F(EngineTest, FrameRunsUpdatesInCreationOrderThenRoutinesThenTweensThenQueue) {
+  scene.CreateObject("a")->AddComponent<Recorder>("a");
+  scene.CreateObject("b")->AddComponent<Recorder>("b");
+  scene.StartRoutine([](std::vector<std::string>* t) -> Routine {
+    co_await WaitNextFrame{};
+    t->push_back("routine");
+  }(&trace));
+  Tween::Delay(0.001f)->OnComplete([this] { trace.push_back("tween"); });
+  MainThreadDispatcher::Instance().Enqueue([this] { trace.push_back("queue"); });
+  scene.Tick(1.0 / 60);
+  std::vector<std::string> expected{"a.Awake", "b.Awake", "a.Start", "a.Update", "b.Start",
+                                    "b.Update", "routine", "tween", "queue"};
+  EXPECT_EQ(trace, expected);
+}
+
+TEST_F(EngineTest, DisabledAndInactiveBehavioursDoNotUpdate) {
+  auto* a = scene.CreateObject("a")->AddComponent<Recorder>("a");
+  auto* parent = scene.CreateObject("p");
+  auto* b = scene.CreateObject("b", &parent->transform)->AddComponent<Recorder>("b");
+  a->enabled = false;
+  parent->SetActive(false);
+  trace.clear();
+  scene.Tick(0.016);
+  EXPECT_TRUE(trace.empty());
+  parent->SetActive(true);
+  scene.Tick(0.016);
+  EXPECT_EQ(trace, (std::vector<std::string>{"b.Start", "b.Update"}));
+  (void)b;
+}
+
+TEST_F(EngineTest, RoutineWaitsGameTimeAndRunsUpToFirstWaitAtStart) {
+  scene.StartRoutine(Stepper(&trace, 0.1, 3));
+  EXPECT_EQ(trace, std::vector<std::string>{"step0"});
+  scene.StepFrames(5);  // 0.083 s
+  EXPECT_EQ(trace.size(), 1u);
+  scene.StepFrames(1);  // 0.1 s reached
+  EXPECT_EQ(trace.size(), 2u);
+  scene.StepSeconds(1.0);
+  EXPECT_EQ(trace.back(), "done");
+  EXPECT_EQ(scene.routines.Count(), 0u);
+}
+
+TEST_F(EngineTest, StoppedRoutineNeverResumes) {
+  RoutineHandle h = scene.StartRoutine(Stepper(&trace, 0.1, 5));
+  scene.StepSeconds(0.15);
+  scene.StopRoutine(h);
+  size_t n = trace.size();
+  scene.StepSeconds(2.0);
+  EXPECT_EQ(trace.size(), n);
+  EXPECT_FALSE(scene.routines.IsRunning(h));
+  scene.StopRoutine(h);  // a second stop is harmless
+}
+
+TEST_F(EngineTest, RoutineMayStopItselfAndStartOthers) {
+  RoutineHandle self = 0;
+  self = scene.StartRoutine([](Scene* s, RoutineHandle* me, std::vector<std::string>* t) -> Routine {
+    co_await WaitSeconds(0.1);
+    s->StartRoutine(Stepper(t, 0.1, 1));
+    s->StopRoutine(*me);
+    co_await WaitSeconds(0.1);
+    t->push_back("after stop");
+  }(&scene, &self, &trace));
+  scene.StepSeconds(1.0);
+  EXPECT_EQ(trace, (std::vector<std::string>{"step0", "done"}));
+}
+
+TEST_F(EngineTest, RunAfterRunsOnceAfterDelayAndIgnoresNull) {
+  int runs = 0;
+  RunAfter([&] { ++runs; }, 0.5);
+  RoutineHandle none = RunAfter(nullptr, 0.5);
+  EXPECT_FALSE(scene.routines.IsRunning(none));
+  EXPECT_EQ(scene.routines.Count(), 1u);
+  scene.StepSeconds(0.45);
+  EXPECT_EQ(runs, 0);
+  scene.StepSeconds(0.1);
+  EXPECT_EQ(runs, 1);
+  scene.StepSeconds(1.0);
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(EngineTest, MoveTweenEasesOutQuadAndCompletes) {
+  auto* o = scene.CreateObject("card");
+  bool done = false;
+  Tween::Move(&o->transform, {100, 0, 0}, 1.0f)->OnComplete([&] { done = true; });
+  scene.StepSeconds(0.5);
+  EXPECT_NEAR(o->transform.position().x, 75.0f, 0.5f);  // out-quad: 1-(1-t)^2
+  EXPECT_FALSE(done);
+  scene.StepSeconds(0.51);
+  EXPECT_TRUE(done);
+  EXPECT_FLOAT_EQ(o->transform.position().x, 100.0f);
+}
+
+TEST_F(EngineTest, KilledTweenStopsWithoutCompletion) {
+  auto* o = scene.CreateObject("card");
+  bool done = false;
+  auto tw = Tween::Move(&o->transform, {100, 0, 0}, 0.35f);
+  tw->OnComplete([&] { done = true; });
+  scene.StepSeconds(0.1);
+  float x = o->transform.position().x;
+  tw->Kill();
+  scene.StepSeconds(1.0);
+  EXPECT_FALSE(done);
+  EXPECT_FLOAT_EQ(o->transform.position().x, x);
+  EXPECT_FALSE(tw->IsActive());
+}
+
+TEST_F(EngineTest, CompletionMayStartANewTween) {
+  auto* o = scene.CreateObject("card");
+  int stage = 0;
+  Tween::Move(&o->transform, {10, 0, 0}, 0.2f)->OnComplete([&] {
+    stage = 1;
+    Tween::Move(&o->transform, {10, 10, 0}, 0.2f)->OnComplete([&] { stage = 2; });
+  });
+  scene.StepSeconds(0.25);
+  EXPECT_EQ(stage, 1);
+  scene.StepSeconds(0.25);
+  EXPECT_EQ(stage, 2);
+  EXPECT_FLOAT_EQ(o->transform.position().y, 10.0f);
+}
+
+TEST_F(EngineTest, AdvanceToNextEventJumpsStraightToWakeUps) {
+  int runs = 0;
+  RunAfter([&] { ++runs; }, 3.0);
+  double dt = scene.AdvanceToNextEvent(10.0);
+  EXPECT_NEAR(dt, 3.0, 1e-9);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(scene.frameCount, 1u);
+  auto* o = scene.CreateObject("x");
+  bool done = false;
+  Tween::Move(&o->transform, {1, 1, 0}, 0.35f)->OnComplete([&] { done = true; });
+  scene.AdvanceToNextEvent(10.0);
+  EXPECT_TRUE(done);
+}
+
+TEST_F(EngineTest, HitTestReturnsNearestColliderUnderPointer) {
+  scene.pendingInput.screenWidth = 1920;
+  scene.pendingInput.screenHeight = 1080;
+  scene.Tick(0.016);
+  auto* far = scene.CreateObject("far");
+  far->transform.localPosition = {0, 0, 5};
+  far->AddComponent<BoxCollider2D>();
+  auto* nearObj = scene.CreateObject("near");
+  nearObj->transform.localPosition = {20, 0, -1};
+  nearObj->AddComponent<BoxCollider2D>();
+  auto* other = scene.CreateObject("other");
+  other->transform.localPosition = {500, 0, -9};
+  other->AddComponent<BoxCollider2D>();
+  // Screen centre is world origin: both "far" and "near" cover it.
+  EXPECT_EQ(Physics::Raycast({960, 540}).gameObject(), nearObj);
+  nearObj->SetActive(false);
+  EXPECT_EQ(Physics::Raycast({960, 540}).gameObject(), far);
+  EXPECT_FALSE(Physics::Raycast({10, 10}));
+}
+
+TEST_F(EngineTest, ButtonClicksOnReleaseOverItAndTopmostTakesTheTouch) {
+  scene.pendingInput.screenWidth = 1280;
+  scene.pendingInput.screenHeight = 720;
+  auto* canvas = scene.CreateObject("Canvas");
+  canvas->AddComponent<Canvas>();
+  canvas->AddComponent<RectTransform>()->Stretch();
+  auto* btnObj = scene.CreateObject("Btn", &canvas->transform);
+  auto* rt = btnObj->AddComponent<RectTransform>();
+  rt->sizeDelta = {200, 100};
+  btnObj->AddComponent<Image>();
+  auto* btn = btnObj->AddComponent<Button>();
+  int clicks = 0;
+  btn->AddListener([&] { ++clicks; });
+  auto tap = [&](Vector2 p) {
+    scene.pendingInput.pointerPosition = p;
+    scene.pendingInput.pointerDown = true;
+    scene.pendingInput.pointerHeld = true;
+    scene.Tick(0.016);
+    scene.pendingInput.pointerUp = true;
+    scene.pendingInput.pointerHeld = false;
+    scene.Tick(0.016);
+  };
+  tap({640, 360});
+  EXPECT_EQ(clicks, 1);
+  tap({100, 100});
+  EXPECT_EQ(clicks, 1);
+  btn->interactable = false;
+  tap({640, 360});
+  EXPECT_EQ(clicks, 1);
+  btn->interactable = true;
+  // An overlay drawn later takes the touch.
+  auto* overlay = scene.CreateObject("Overlay", &canvas->transform);
+  overlay->AddComponent<RectTransform>()->Stretch();
+  overlay->AddComponent<Image>()->color = {0, 0, 0, 0};
+  tap({640, 360});
+  EXPECT_EQ(clicks, 1);
+  overlay->GetComponent<Image>()->raycastTarget = false;
+  tap({640, 360});
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(EngineTest, RectTransformAnchorsOnCanvasScaledToWindow) {
+  scene.pendingInput.screenWidth = 1024;
+  scene.pendingInput.screenHeight = 768;
+  scene.Tick(0.016);
+  EXPECT_FLOAT_EQ(scene.CanvasSize().x, 1920.0f);
+  EXPECT_FLOAT_EQ(scene.CanvasSize().y, 1440.0f);
+  auto* canvas = scene.CreateObject("Canvas");
+  canvas->AddComponent<Canvas>();
+  canvas->AddComponent<RectTransform>()->Stretch();
+  auto* corner = scene.CreateObject("Corner", &canvas->transform)->AddComponent<RectTransform>();
+  corner->anchorMin = corner->anchorMax = {1, 1};
+  corner->pivot = {1, 1};
+  corner->anchoredPosition = {-10, -20};
+  corner->sizeDelta = {100, 50};
+  Rect r = corner->WorldRect();
+  EXPECT_FLOAT_EQ(r.x + r.w, 960.0f - 10);
+  EXPECT_FLOAT_EQ(r.y + r.h, 720.0f - 20);
+  corner->gameObject->transform.localScale = {2, 2, 2};
+  EXPECT_FLOAT_EQ(corner->WorldRect().w, 200.0f);
+}
+
+TEST(RichText, ColourRunsAndLiteralText) {
+  auto runs = ParseRichText("PLAY TO <color=#ff0000ff>100</color>", Color::White());
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].text, "PLAY TO ");
+  EXPECT_EQ(runs[1].text, "100");
+  EXPECT_EQ(runs[1].color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(StripRichText("12 <color=#00ff00ff>+25</color>"), "12 +25");
+  EXPECT_EQ(StripRichText("<color=#zz>x"), "<color=#zz>x");
+}
+
+TEST_F(EngineTest, RenderListDrawsFarSpritesFirstThenCanvas) {
+  auto* a = scene.CreateObject("a");
+  a->transform.localPosition = {0, 0, 1};
+  a->AddComponent<SpriteRenderer>()->sprite = "back/0";
+  auto* b = scene.CreateObject("b");
+  b->transform.localPosition = {0, 0, -1};
+  b->AddComponent<SpriteRenderer>()->sprite = "face/0/Spade/K";
+  auto* canvas = scene.CreateObject("Canvas");
+  canvas->AddComponent<Canvas>();
+  canvas->AddComponent<RectTransform>()->Stretch();
+  auto* label = scene.CreateObject("Txt", &canvas->transform);
+  label->AddComponent<RectTransform>();
+  label->AddComponent<Text>()->text = "DEADWOOD: 5";
+  auto list = BuildRenderList(scene);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].sprite, "back/0");
+  EXPECT_EQ(list[1].sprite, "face/0/Spade/K");
+  EXPECT_EQ(list[2].text, "DEADWOOD: 5");
+  uint64_t h = HashRenderList(list);
+  b->transform.localPosition = {5, 0, -1};
+  EXPECT_NE(HashRenderList(BuildRenderList(scene)), h);
+}
+
+namespace {
+struct Manager : Singleton<Manager> {};
+}  // namespace
+
+TEST_F(EngineTest, SingletonFindsOrCreatesPerScene) {
+  Manager* m = Manager::Instance();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(Manager::Instance(), m);
+  EXPECT_NE(scene.Find(m->gameObject->name), nullptr);
+  {
+    Scene other;
+    auto* placed = other.CreateObject("Placed")->AddComponent<Manager>();
+    EXPECT_EQ(Manager::Instance(), placed);
+  }
+  scene.MakeCurrent();
+  EXPECT_EQ(Manager::Instance(), m);
+}
+
+TEST_F(EngineTest, LifeCycleReachesEveryBehaviour) {
+  scene.CreateObject("a")->AddComponent<Recorder>("a");
+  trace.clear();
+  scene.SetApplicationPaused(true);
+  scene.SetApplicationPaused(false);
+  scene.ApplicationQuit();
+  EXPECT_EQ(trace, (std::vector<std::string>{"a.Pause", "a.Resume", "a.Quit"}));
+}
