@@ -185,10 +185,10 @@ TEST_F(EngineTest, HitTestReturnsNearestColliderUnderPointer) {
   far->transform.localPosition = {0, 0, 5};
   far->AddComponent<BoxCollider2D>();
   auto* nearObj = scene.CreateObject("near");
-  nearObj->transform.localPosition = {20, 0, -1};
+  nearObj->transform.localPosition = {0.2f, 0, -1};
   nearObj->AddComponent<BoxCollider2D>();
   auto* other = scene.CreateObject("other");
-  other->transform.localPosition = {500, 0, -9};
+  other->transform.localPosition = {5, 0, -9};
   other->AddComponent<BoxCollider2D>();
   // Screen centre is world origin: both "far" and "near" cover it.
   EXPECT_EQ(Physics::Raycast({960, 540}).gameObject(), nearObj);
@@ -288,7 +288,7 @@ TEST_F(EngineTest, RenderListDrawsFarSpritesFirstThenCanvas) {
   EXPECT_EQ(list[1].sprite, "face/0/Spade/K");
   EXPECT_EQ(list[2].text, "DEADWOOD: 5");
   uint64_t h = HashRenderList(list);
-  b->transform.localPosition = {5, 0, -1};
+  b->transform.localPosition = {0.5f, 0, -1};
   EXPECT_NE(HashRenderList(BuildRenderList(scene)), h);
 }
 

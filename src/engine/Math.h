@@ -1,8 +1,11 @@
 #pragma once
 #include <cmath>
 
-// Positions are in reference units of the 1920 x 1080 canvas, origin at the
-// centre of the screen, y up. z is depth: the smaller z is nearer the viewer.
+// World positions are in table units: the camera shows 10.8 units of height
+// (100 canvas units per world unit on the 1920 x 1080 reference canvas),
+// origin at the centre of the screen, y up. z is depth: the smaller z is
+// nearer the viewer.
+constexpr float kCanvasUnitsPerWorldUnit = 100.0f;
 struct Vector2 {
   float x = 0, y = 0;
   constexpr Vector2() = default;

@@ -13,11 +13,13 @@ bool BoxCollider2D::ContainsWorldPoint(Vector2 p) const {
 namespace Camera {
 Vector2 ScreenToWorld(Vector2 screenPoint) {
   Scene* s = Scene::Current();
-  return s ? s->ScreenToCanvas(screenPoint) : screenPoint;
+  Vector2 c = s ? s->ScreenToCanvas(screenPoint) : screenPoint;
+  return c * (1.0f / kCanvasUnitsPerWorldUnit);
 }
 Vector2 WorldToScreen(Vector3 world) {
   Scene* s = Scene::Current();
-  return s ? s->CanvasToScreen({world.x, world.y}) : Vector2{world.x, world.y};
+  Vector2 c{world.x * kCanvasUnitsPerWorldUnit, world.y * kCanvasUnitsPerWorldUnit};
+  return s ? s->CanvasToScreen(c) : c;
 }
 }  // namespace Camera
 

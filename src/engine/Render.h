@@ -10,7 +10,7 @@ class SpriteRenderer : public Behaviour {
  public:
   std::string sprite;  // named handle; empty draws nothing
   Color color = Color::White();
-  Vector2 size{150, 210};  // world units before the object's scale
+  Vector2 size{1.5f, 2.1f};  // world units before the object's scale
   Vector2 offset{};        // from the object's position
   float rotation = 0;      // degrees, counter-clockwise
   int sortingOrder = 0;    // at equal depth the higher order draws on top
@@ -19,7 +19,7 @@ class SpriteRenderer : public Behaviour {
 // The touch area of a world object for the camera's ray cast.
 class BoxCollider2D : public Behaviour {
  public:
-  Vector2 size{150, 210};
+  Vector2 size{1.5f, 2.1f};
   Vector2 offset{};
   bool ContainsWorldPoint(Vector2 p) const;
 };

@@ -64,11 +64,14 @@ std::vector<DrawItem> BuildRenderList(const Scene& scene) {
     if (!r->isActiveAndEnabled() || r->sprite.empty() || r->color.a <= 0.001f) continue;
     Vector3 p = r->gameObject->transform.position();
     Vector3 s = r->gameObject->transform.lossyScale();
-    float w = r->size.x * s.x, h = r->size.y * s.y;
+    const float k = kCanvasUnitsPerWorldUnit;
+    float w = r->size.x * s.x * k, h = r->size.y * s.y * k;
+    p.x *= k;
+    p.y *= k;
     DrawItem d;
     d.kind = DrawItem::Kind::Sprite;
     d.sprite = r->sprite;
-    d.rect = {p.x + r->offset.x * s.x - w / 2, p.y + r->offset.y * s.y - h / 2, w, h};
+    d.rect = {p.x + r->offset.x * s.x * k - w / 2, p.y + r->offset.y * s.y * k - h / 2, w, h};
     d.rotation = r->rotation;
     d.color = r->color;
     d.world = true;

@@ -12,7 +12,8 @@ class Scene;
 // Clips the drawing of its children to its rectangle.
 class RectMask2D : public Behaviour {};
 
-// What the front end draws, in order, in canvas units (origin at the centre, y up).
+// What the front end draws, in order, in canvas units (origin at the centre, y up);
+// world sprites are converted from table units.
 struct DrawItem {
   enum class Kind { Sprite, Rect, Text } kind = Kind::Sprite;
   std::string sprite;

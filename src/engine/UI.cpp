@@ -46,10 +46,10 @@ Layout Compute(const RectTransform& r) {
 }  // namespace
 
 Rect RectTransform::WorldRect() const { return Compute(*this).rect; }
-Vector2 RectTransform::WorldPivot() const { return Compute(*this).pivotPoint; }
+Vector2 RectTransform::CanvasPivot() const { return Compute(*this).pivotPoint; }
 
-void RectTransform::SetWorldPosition(Vector2 p) {
-  Vector2 now = WorldPivot();
+void RectTransform::SetCanvasPosition(Vector2 p) {
+  Vector2 now = CanvasPivot();
   float ps = 1;
   for (const Transform* t = gameObject->transform.parent(); t; t = t->parent()) ps *= t->localScale.x;
   if (ps == 0) return;

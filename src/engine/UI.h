@@ -8,8 +8,8 @@
 
 // User-interface widgets on a canvas of reference units (1920 x 1080 scaled
 // to fit the window; the canvas covers the whole window, so on a 4:3 window
-// it is 1920 x 1440). Canvas coordinates share the world's: origin at the
-// centre, y up. Widgets are drawn in hierarchy order after the world sprites.
+// it is 1920 x 1440). Canvas coordinates have their origin at the centre, y
+// up; one world unit is kCanvasUnitsPerWorldUnit canvas units. Widgets are drawn in hierarchy order after the world sprites.
 
 struct Rect {
   float x = 0, y = 0, w = 0, h = 0;  // bottom-left corner and size
@@ -33,14 +33,18 @@ class RectTransform : public Behaviour {
 
   // The rectangle in canvas units after anchors and every scale above.
   Rect WorldRect() const;
-  // The pivot's place in canvas (= world) units.
-  Vector2 WorldPivot() const;
+  // The pivot's place in canvas units.
+  Vector2 CanvasPivot() const;
+  // The pivot's place in world (table) units; z is 0.
   Vector3 WorldPosition() const {
-    Vector2 p = WorldPivot();
-    return {p.x, p.y, 0};
+    Vector2 p = CanvasPivot();
+    return {p.x / kCanvasUnitsPerWorldUnit, p.y / kCanvasUnitsPerWorldUnit, 0};
   }
   // Moves the element so that its pivot lies at the given canvas point.
-  void SetWorldPosition(Vector2 p);
+  void SetCanvasPosition(Vector2 p);
+  void SetWorldPosition(Vector3 world) {
+    SetCanvasPosition({world.x * kCanvasUnitsPerWorldUnit, world.y * kCanvasUnitsPerWorldUnit});
+  }
   float AccumulatedScale() const;
   Rect ParentRect() const;
 
