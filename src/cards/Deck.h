@@ -1,0 +1,12 @@
+#pragma once
+
+#include <vector>
+
+#include "cards/Card.h"
+
+// Empties the list and fills it with the 52 cards in ID order (rank A..K, and
+// within a rank Heart, Diamond, Club, Spade).
+void BuildDeck(std::vector<Card>& allCardData);
+
+// The first card of the list with this ID, or nullptr.
+const Card* FindCardById(const std::vector<Card>& allCardData, int id);

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "cards/Card.h"
+#include "cards/Group.h"
+
+// Hand of cards laid out by [suit][rank]; a slot holds the card's ID or 0 when empty.
+using CardMatrix = std::array<std::array<int32_t, 13>, 4>;
+
+// Card IDs of one run or set, in the order the finder produced them.
+using Meld = std::vector<int32_t>;
+
+// The meld length used for real melds; the computer also counts near-melds with 2.
+constexpr int kMeldThreshold = 3;
+
+// Matrix of the given cards (none null). A card whose suit or rank lies outside the
+// matrix is left out rather than written out of bounds.
+CardMatrix BuildMatrix(std::span<const Card* const> hand);
+void AddCardToMatrix(CardMatrix& matrix, const Card& card);
+
+// Maximal same-suit sequences of at least `threshold` cards (ace low, no wrap), by
+// suit Heart..Spade, each in ascending rank. Their slots are cleared.
+std::vector<Meld> GetRuns(CardMatrix& matrix, int threshold);
+
+// Per rank A..K, all remaining cards of that rank when there are at least `threshold`,
+// in suit order Heart..Spade. Their slots are cleared.
+std::vector<Meld> GetSet(CardMatrix& matrix, int threshold);
+
+// Every remaining card, rank A..K outer, suit Heart..Spade inner: the last entry is
+// the highest-ranked card.
+std::vector<int32_t> GetDeadWood(const CardMatrix& matrix);
+
+// Sum of the values of the listed cards. An ID held by the hand counts that card's
+// value; otherwise an ID equal to guesscardID counts the deck card's value; any other
+// ID counts nothing. An empty hand gives 0.
+int CaculateDeadwoodPoint(std::span<const int32_t> deadWood, int guesscardID,
+                          std::span<const Card* const> hand, const std::vector<Card>& deck);
+
+enum class MeldOrder { RunsFirst, SetsFirst };
+
+// Result of one finder pass (runs then sets, or sets then runs, then deadwood) held in
+// fixed storage, so the arrangement and the computer's evaluations do not allocate.
+class MeldSplit {
+ public:
+  int RunCount() const { return runCount; }
+  int SetCount() const { return setCount; }
+  int CardCount() const { return idCount; }
+  std::span<const int32_t> Run(int i) const { return Slice(i); }
+  std::span<const int32_t> Set(int i) const { return Slice(runCount + i); }
+  std::span<const int32_t> DeadWood() const {
+    return {ids.data() + deadStart, static_cast<size_t>(idCount - deadStart)};
+  }
+
+ private:
+  friend class MeldSplitBuilder;  // fills it; defined with the finders
+
+  std::span<const int32_t> Slice(int i) const {
+    return {ids.data() + starts[i], static_cast<size_t>(starts[i + 1] - starts[i])};
+  }
+
+  // Left uninitialised: only the entries below idCount and starts[0..melds] are
+  // written and read, and zeroing them costs as much as a pass.
+  std::array<int32_t, kCardCount> ids;         // runs, then sets, then deadwood
+  std::array<uint8_t, kCardCount + 1> starts;  // start of meld i; starts[melds] ends them
+  int runCount = 0;
+  int setCount = 0;
+  int deadStart = 0;
+  int idCount = 0;
+};
+
+// One pass with the same results as calling GetRuns, GetSet and GetDeadWood in that
+// order (GetSet first for SetsFirst) on a copy of the matrix; the matrix is not changed.
+MeldSplit SplitMelds(const CardMatrix& matrix, MeldOrder order, int threshold = kMeldThreshold);
+
+struct Arrangement {
+  std::vector<Group> groups;  // display order: runs, sets, then deadwood by ascending rank
+  int deadwood = 0;           // points of the chosen pass
+};
+
+// The hand's arrangement: both passes at threshold 3, the sets-first one only when it
+// leaves strictly fewer points. Greedy by design; it does not look for the optimum.
+Arrangement ArrangeHand(std::span<const Card* const> hand, const std::vector<Card>& deck);
+
+// Entries of a pass in display order, melds numbered from 0, deadwood -1.
+std::vector<Group> GroupsOf(const MeldSplit& split);
+
+// Consecutive stretches of entries sharing GroupID and CardGroup, in order.
+std::vector<std::vector<Group>> SplitSetAndRunGroup(std::span<const Group> groups);
