@@ -1,0 +1,47 @@
+#pragma once
+#include <functional>
+
+#include "cards/Enums.h"
+
+class Scene;
+class GameObject;
+class GameManger;
+class Player;
+class StockController;
+class SimplePoolManager;
+class HUDManager;
+class GameplayHUD;
+class Canvas;
+class RectTransform;
+class SpriteRenderer;
+
+struct SceneOptions {
+  // Deal a round as soon as the scene starts (until the main menu exists).
+  bool startRoundDirectly = true;
+  // Both seats played by the computer (the simulator and the demo).
+  bool player1AI = false;
+  AiDifficult player1Difficulty = AiDifficult::Normal;
+  bool showPlayer1FaceUp = true;
+};
+
+// The objects of the built scene that code outside it reaches directly.
+struct GameSceneRefs {
+  GameManger* gameManger = nullptr;
+  Player* player1 = nullptr;
+  Player* player2 = nullptr;
+  StockController* stock = nullptr;
+  StockController* discard = nullptr;
+  SimplePoolManager* pool = nullptr;
+  HUDManager* hud = nullptr;
+  GameplayHUD* gameplayHud = nullptr;
+  GameObject* canvas = nullptr;       // the screens' canvas root
+  RectTransform* canvasRect = nullptr;
+  SpriteRenderer* background = nullptr;
+};
+
+// Builds every object of the one game scene, wires the references, lays out
+// the table and the screens and sets the tunables. The scene must be current.
+GameSceneRefs BuildGameScene(Scene& scene, const SceneOptions& options = {});
+
+// Builders of the screens' parts, each in its own file; the table builder calls them.
+void BuildGameplayHud(Scene& scene, GameSceneRefs& refs);

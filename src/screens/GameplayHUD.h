@@ -1,0 +1,100 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "cards/Enums.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
+#include "engine/UI.h"
+
+class PopupRoundScoreHUD;
+
+// The layer drawn over the card table: deadwood and match scores, cards left,
+// the turn borders, status badges, the declaration buttons and the score
+// animation. Reached through HUDManager::Instance()->GameplayHud.
+class GameplayHUD : public Behaviour {
+ public:
+  int ThresholdShowCardLeft = 10;
+  RectTransform* AvatarPlayer1 = nullptr;
+  RectTransform* AvatarPlayer2 = nullptr;
+  RectTransform* AnchorLeft = nullptr;
+  RectTransform* AnchorRight = nullptr;
+  Text* TxtDeadwoodPlayer_1 = nullptr;
+  Text* TxtDeadwoodPlayer_2 = nullptr;
+  Text* TxtStatusPlayer_1 = nullptr;
+  Text* TxtStatusPlayer_2 = nullptr;
+  Text* TxtScorePlayer_1 = nullptr;
+  Text* TxtScorePlayer_2 = nullptr;
+  Text* TxtBonusPlayer_1 = nullptr;
+  Text* TxtBonusPlayer_2 = nullptr;
+  Text* TxtNumberCardLeft = nullptr;
+  Button* BtnPlayer1Knock = nullptr;
+  Button* BtnPlayer1Gin = nullptr;
+  Button* BtnPlayer1BigGin = nullptr;
+  Button* BtnPlayer2Knock = nullptr;
+  Button* BtnPlayer1Pass = nullptr;
+  Button* BtnPlayer2Pass = nullptr;
+  Button* BtnSetting = nullptr;
+  Button* BtnBack_16_9 = nullptr;
+  Button* BtnBack_4_3 = nullptr;
+  Image* Player1Gin = nullptr;
+  Image* Player1BigGin = nullptr;
+  Image* Player1Knock = nullptr;
+  Image* Player1Pass = nullptr;
+  Image* Player1Undercut = nullptr;
+  Image* Player1Tie = nullptr;
+  Image* Player2Gin = nullptr;
+  Image* Player2BigGin = nullptr;
+  Image* Player2Knock = nullptr;
+  Image* Player2Pass = nullptr;
+  Image* Player2Undercut = nullptr;
+  Image* Player2Tie = nullptr;
+  Image* Boder_1 = nullptr;
+  Image* Boder_2 = nullptr;
+  RectTransform* ScoreAnimAnchorPlayer1 = nullptr;
+  RectTransform* ScoreAnimAnchorPlayer2 = nullptr;
+  RectTransform* ScoreAnimPlayer1 = nullptr;
+  RectTransform* ScoreAnimPlayer2 = nullptr;
+  Text* TxtAnimScorePlayer1 = nullptr;
+  Text* TxtAnimScorePlayer2 = nullptr;
+  PopupRoundScoreHUD* PopupRoundScore = nullptr;
+  const std::string deadwoodFormat = "DEADWOOD: {0}";
+  const std::string scoreFormat = "{0}/{1}";
+  const Color fadeColor{1, 1, 1, 0};
+
+  void Start() override;
+
+  float GetCardZoneWidth() const;
+  void HudUpdateDeadwoodPointPlayer1(int value);
+  void HudUpdateDeadwoodPointPlayer2(int value);
+  void UpdateScoreUI(PlayTurn player, int score, int maxScore);
+  void UpdateNumberCardLeft(int value);
+  void EnableTxtNumberLeft(bool value);
+  void HudUpdateBoderPlayerTurn(PlayTurn turn);
+  void UpdateStatusPlayer(PlayTurn player, PlayerHUDStatus status);
+  void PlayAnimPlayerStatus(Image* img, float timeExist);
+  void UpdatePassStatus(PlayTurn player);
+  void EnablePlayer1KnockButton(bool value);
+  void EnablePlayer1GinButton(bool value);
+  void EnablePlayer1BigGinButton(bool value);
+  void EnablePlayer1PassButton(bool value);
+  void EnablePlayer2KnockButton(bool value);
+  void EnablePlayer2PassButton(bool value);
+  void EnableButtonSettingAndBack(bool value);
+  void InitPosition();
+
+  void ResetPositionScoreAnim(PlayTurn player);
+  void UpdateScoreAnimPlayer(PlayTurn player, int score);
+  void ShowScoreAnimPlayer(PlayTurn player);
+  void MoveAnimScorePlayer(PlayTurn player, std::function<void()> onComplete);
+  void ShowBonusScoreAnim(PlayTurn player, int bonus, std::function<void()> onComplete);
+  RoutineHandle RunAfter(std::function<void()> action, double timeDelay);
+
+  void OnPressKnock();
+  void OnPressGin();
+  void OnPressBigGin();
+  void OnPressPass();
+  void OnPressButtonSetting();
+  void OnPressButtonBack();
+};

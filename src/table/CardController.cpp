@@ -1,0 +1,87 @@
+#include "table/CardController.h"
+
+#include "cards/Player.h"
+#include "engine/Input.h"
+#include "engine/Scene.h"
+#include "engine/UI.h"
+#include "round/GameManger.h"
+
+void CardController::Awake() {
+  if (!GroupMarks.empty()) usingMark = GroupMarks.front();
+  if (FaceDownRenderer && FaceUpRenderer) SetCardStatus(::CardStatus::FaceDown);
+}
+
+void CardController::SetGroupID(int32_t value) {
+  groupID = value;
+  if (value >= 0 && static_cast<size_t>(value) < GroupMarks.size()) usingMark = GroupMarks[static_cast<size_t>(value)];
+}
+
+void CardController::SetGroup(CardGroup value) {
+  group = value;
+  if (!GroupMark) return;
+  if (value == CardGroup::DeadWood) {
+    GroupMark->color = DeadWoodGroupColor;
+    return;
+  }
+  if (cardStatus == ::CardStatus::FaceUp) GroupMark->color = SetAndRunColor;
+  GroupMark->sprite = usingMark;
+}
+
+void CardController::SetCardStatus(::CardStatus value) {
+  cardStatus = value;
+  if (FaceUpRenderer) FaceUpRenderer->enabled = false;
+  if (FaceDownRenderer) FaceDownRenderer->enabled = false;
+  if (GroupMark) GroupMark->color = DeadWoodGroupColor;
+  SpriteRenderer* shown = value == ::CardStatus::FaceDown ? FaceDownRenderer : FaceUpRenderer;
+  if (shown) {
+    shown->enabled = true;
+    if (ShadowRenderer) ShadowRenderer->sprite = shown->sprite;
+  }
+  if (gameObject && gameObject->scene()) gameObject->scene()->dirty = true;
+}
+
+void CardController::SetCard(const ::Card* value) {
+  card = value;
+  RefeshCardUI();
+}
+
+void CardController::ShowCardGroup() {
+  if (GroupMark) GroupMark->color = SetAndRunColor;
+}
+
+void CardController::ResetCardController() {
+  if (currentTweener) currentTweener->Kill();
+  currentTweener.reset();
+  SetGroup(CardGroup::DeadWood);
+  SetCardStatus(::CardStatus::FaceDown);
+  CanSelect = false;
+  card = nullptr;
+}
+
+void CardController::RefeshCardUI() {
+  if (!card) return;
+  if (GameManger* gm = GameManger::Instance()) SetSprieCard(gm->GetSpriteByCardType(card->Suit, card->Rank()));
+}
+
+void CardController::SetSprieCard(const std::string& sprite) {
+  if (FaceUpRenderer) FaceUpRenderer->sprite = sprite;
+  if (ShadowRenderer) ShadowRenderer->sprite = sprite;
+}
+
+void CardController::MoveTo(Vector3 pos, std::function<void()> onComplete) {
+  TweenHandle tw = Tween::Move(&gameObject->transform, pos, 0.35f);
+  if (onComplete) tw->OnComplete(std::move(onComplete));
+  currentTweener = tw;
+}
+
+void CardController::Update() {
+  // The cheap tests first: an idle card costs almost nothing per frame.
+  if (!CanSelect) return;
+  GameManger* gm = GameManger::Instance();
+  if (gm->CurrentState() != GameState::Playing || !Input::GetMouseButtonDown(0)) return;
+  if (EventSystem::IsPointerOverGameObject()) return;  // a screen over the table takes the touch
+  hit = Physics::Raycast(Input::mousePosition());
+  if (!hit || hit.gameObject() != gameObject) return;
+  Player* current = gm->CurrentPlayerCanPlay();
+  if (current && !current->AI) current->Discard(this, nullptr);
+}
