@@ -45,3 +45,6 @@ GameSceneRefs BuildGameScene(Scene& scene, const SceneOptions& options = {});
 
 // Builders of the screens' parts, each in its own file; the table builder calls them.
 void BuildGameplayHud(Scene& scene, GameSceneRefs& refs);
+// The round score board, the card detail popup and their round rows.
+void BuildRoundScoreBoard(Scene& scene, GameSceneRefs& refs);
+GameObject* MakeRoundItem(Scene& scene);
