@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The command line of the desktop game, in the GNU form: long options,
+// "--name value" or "--name=value", "--" ends the options.
+struct CommandLineOptions {
+  bool help = false;
+  bool version = false;
+  std::string dataDir;  // empty: the user's data directory
+  std::optional<uint64_t> seed;
+  bool verbose = false;
+  bool debug = false;
+  bool fullscreen = false;
+  std::string screenshot;        // PNG to write, then exit
+  std::optional<int> frames;     // run this many frames, then shoot or quit
+  std::optional<double> after;   // or this many seconds of game time
+  std::optional<std::string> arrange;
+  std::string font;              // a font file instead of fontconfig's choice
+};
+
+struct ParsedCommandLine {
+  CommandLineOptions options;
+  std::string error;  // empty when the line was understood
+  bool ok() const { return error.empty(); }
+};
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+std::string UsageText(const std::string& program);
+std::string VersionText();

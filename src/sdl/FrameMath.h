@@ -1,0 +1,79 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/RenderList.h"
+#include "engine/UI.h"
+
+// The pure arithmetic of the desktop front end: how canvas units land on
+// pixels, and when the loop ticks and presents. Kept free of SDL so the
+// tests can check it without a display.
+namespace frontend {
+
+// A rectangle in drawable pixels, origin at the top-left corner, y down.
+struct PixelRect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+
+// Canvas units (origin at the centre, y up) to drawable pixels of a
+// `width` x `height` target at `scale` pixels per canvas unit.
+struct CanvasMapping {
+  int width = 1280, height = 720;
+  float scale = 1;
+  PixelRect ToPixels(const Rect& canvas) const;
+  // The integer clip rectangle covering a canvas rectangle, clamped to the target.
+  struct Clip {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Clip&) const = default;
+  };
+  Clip ToClip(const Rect& canvas) const;
+  // True when a rectangle rotated about its centre misses the target entirely.
+  bool Outside(const PixelRect& r, float rotationDegrees) const;
+};
+
+// The largest rectangle of the picture's aspect centred in `box`; the box
+// itself when the aspect is unknown (a zero size).
+PixelRect FitPreserveAspect(const PixelRect& box, float pictureWidth, float pictureHeight);
+
+// Pixel size at which a picture is rasterised for a destination: rounded,
+// at least 1, and never above the renderer's texture limit (0: no limit).
+struct PixelSize {
+  int w = 0, h = 0;
+  bool operator==(const PixelSize&) const = default;
+};
+PixelSize RasterSize(float w, float h, int maxTexture);
+
+// Only web links leave the game for now.
+bool IsOpenableUrl(const std::string& url);
+
+// A fingerprint of everything on screen: the engine's hash plus the fields it
+// leaves out, so a change of weight, alignment or fitting still redraws.
+uint64_t FrameFingerprint(const std::vector<DrawItem>& items);
+
+// When the next tick is due. The loop ticks at the full rate while anything
+// moves or the pointer is down, and at a slow idle rate otherwise, so that
+// Update-driven countdowns still run; a pending routine wake-up or tween end
+// pulls the next tick forward to exactly its time.
+struct PaceInput {
+  double frameInterval = 1.0 / 60;  // from the requested frame rate
+  double idleInterval = 0.1;
+  bool animating = false;      // tweens running, pointer held, queued work, an incomplete picture
+  bool inputPending = false;   // input arrived since the last tick
+  // Real seconds from the last tick to the next routine wake-up or tween end.
+  std::optional<double> nextEventDelay;
+};
+double NextTickDelay(const PaceInput& in);
+// The frame rate the game asked for, with the platform default for "none".
+double FrameIntervalFor(int targetFrameRate);
+// Real seconds until a game-time event, or nothing when game time stands still.
+std::optional<double> RealDelayUntil(std::optional<double> eventTime, double gameTime, float timeScale);
+// The frame time handed to the scene: the real time since the last tick,
+// capped so a stall (a dragged window, a debugger) does not jump the clock.
+double ClampFrameDelta(double elapsed, double maxDelta = 0.25);
+// Milliseconds to wait for events so that a tick due in `seconds` is not early.
+int WaitMilliseconds(double seconds);
+
+}  // namespace frontend

@@ -1,0 +1,437 @@
+#include "sdl/SdlFrontEnd.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/Dispatcher.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "sdl/Screenshot.h"
+#include "sdl/SdlAudio.h"
+#include "sdl/SpriteCache.h"
+#include "sdl/TextRenderer.h"
+#include "sdl/art/Art.h"
+#include "sdl/art/Fonts.h"
+
+using frontend::CanvasMapping;
+using frontend::PixelRect;
+
+namespace {
+// Time a frame may spend rasterising sprites before it falls back to a
+// nearby size already made (a scale animation would otherwise stall).
+constexpr double kRasterBudget = 0.006;
+constexpr double kIdleInterval = 0.1;
+constexpr double kStatsInterval = 5.0;
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+bool RasterizeArt(const std::string& handle, int w, int h, std::vector<uint32_t>& pixels) {
+  art::Pixmap pm;
+  if (!art::RenderSprite(handle, w, h, pm)) return false;
+  pixels = std::move(pm.pixels);
+  return true;
+}
+
+std::optional<KeyCode> MapKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return KeyCode::Escape;
+    case SDLK_r: return KeyCode::R;
+    case SDLK_s: return KeyCode::S;
+    case SDLK_l: return KeyCode::L;
+    case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return KeyCode::Return;
+    case SDLK_F1: return KeyCode::F1;
+    default: return std::nullopt;
+  }
+}
+}  // namespace
+
+struct SdlFrontEnd::LoopState {
+  bool quit = false;
+  bool paused = false;
+  bool inputPending = false;
+  bool forcePresent = false;  // resized or exposed: the old picture is gone
+  bool moving = false;        // the last tick changed the picture: something may be animating
+  double lastTick = 0;
+};
+
+SdlFrontEnd::SdlFrontEnd(FrontEndConfig config)
+    : config_(std::move(config)), audio_(std::make_unique<SdlAudio>()), platform_(audio_.get()) {}
+
+SdlFrontEnd::~SdlFrontEnd() {
+  text_.reset();
+  sprites_.reset();
+  audio_->Close();
+  if (white_) SDL_DestroyTexture(white_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdlStarted_) SDL_Quit();
+}
+
+double SdlFrontEnd::Now() const {
+  return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+bool SdlFrontEnd::Open(std::string& error) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // A card game left open must not keep the screen awake.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot start the video system: ") + SDL_GetError();
+    return false;
+  }
+  sdlStarted_ = true;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.width,
+                             config_.height, flags);
+  if (!window_) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 180);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    error = std::string("cannot create a renderer: ") + SDL_GetError();
+    return false;
+  }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    maxTexture_ = std::min(info.max_texture_width, info.max_texture_height);
+    Debug::Log(std::string("renderer: ") + info.name);
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+
+  white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+  if (white_) {
+    uint32_t px = 0xffffffffu;
+    SDL_UpdateTexture(white_, nullptr, &px, 4);
+    SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+  }
+  sprites_ = std::make_unique<frontend::SpriteCache>(renderer_, RasterizeArt);
+
+  std::string regular = config_.fontFile.empty() ? art::FindFontFile("DejaVu Sans", false) : config_.fontFile;
+  std::string bold = config_.fontFile.empty() ? art::FindFontFile("DejaVu Sans", true) : std::string();
+  if (bold == regular) bold.clear();  // no bold face: embolden the regular one
+  text_ = std::make_unique<frontend::TextRenderer>(renderer_, regular, bold);
+  if (!text_->ok()) Debug::LogError(text_->error() + "; labels will not be drawn");
+  else Debug::Log("font: " + regular);
+  return true;
+}
+
+void SdlFrontEnd::UpdateScreenSize(Scene& scene) {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+  scene.pendingInput.screenWidth = std::max(1, w);
+  scene.pendingInput.screenHeight = std::max(1, h);
+}
+
+void SdlFrontEnd::HandleEvent(const SDL_Event& e, Scene& scene, LoopState& loop) {
+  InputState& in = scene.pendingInput;
+  // Mouse coordinates come in window units; the scene works in drawable pixels.
+  auto toPixels = [&](int x, int y) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    float sx = static_cast<float>(in.screenWidth) / static_cast<float>(std::max(1, ww));
+    float sy = static_cast<float>(in.screenHeight) / static_cast<float>(std::max(1, wh));
+    return Vector2{(static_cast<float>(x) + 0.5f) * sx, (static_cast<float>(y) + 0.5f) * sy};
+  };
+  switch (e.type) {
+    case SDL_QUIT: loop.quit = true; break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button != SDL_BUTTON_LEFT) break;
+      in.pointerPosition = toPixels(e.button.x, e.button.y);
+      in.pointerDown = in.pointerHeld = true;
+      loop.inputPending = true;
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button != SDL_BUTTON_LEFT) break;
+      in.pointerPosition = toPixels(e.button.x, e.button.y);
+      in.pointerHeld = false;
+      in.pointerUp = true;
+      loop.inputPending = true;
+      break;
+    case SDL_MOUSEMOTION:
+      // Moving without a button held changes nothing the game looks at, so it needs no frame.
+      in.pointerPosition = toPixels(e.motion.x, e.motion.y);
+      if (in.pointerHeld) loop.inputPending = true;
+      break;
+    case SDL_MOUSEWHEEL: {
+      float dy = e.wheel.preciseY;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+      in.scrollY += dy;
+      loop.inputPending = true;
+      break;
+    }
+    case SDL_KEYDOWN:
+      if (e.key.repeat) break;
+      if (auto k = MapKey(e.key.keysym.sym)) {
+        in.keysDown.insert(*k);
+        loop.inputPending = true;
+      }
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          UpdateScreenSize(scene);
+          loop.inputPending = loop.forcePresent = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED: loop.forcePresent = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          if (!loop.paused) {
+            loop.paused = true;
+            scene.SetApplicationPaused(true);
+          }
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+          if (loop.paused) {
+            loop.paused = false;
+            scene.SetApplicationPaused(false);
+            // The time spent minimised is not game time.
+            loop.lastTick = Now();
+          }
+          loop.forcePresent = true;
+          break;
+        case SDL_WINDOWEVENT_CLOSE: loop.quit = true; break;
+        default: break;
+      }
+      break;
+    default: break;
+  }
+}
+
+void SdlFrontEnd::DrawSprite(const DrawItem& item, const CanvasMapping& map, bool& complete) {
+  PixelRect p = map.ToPixels(item.rect);
+  if (item.preserveAspect && item.kind == DrawItem::Kind::Sprite) {
+    art::SpriteSize natural = art::DefaultSize(item.sprite);
+    p = frontend::FitPreserveAspect(p, natural.width, natural.height);
+  }
+  if (std::abs(p.w) < 0.5f || std::abs(p.h) < 0.5f || map.Outside(p, item.rotation)) return;
+
+  SDL_Texture* tex = white_;
+  bool exact = false;
+  frontend::PixelSize size{};
+  if (item.kind == DrawItem::Kind::Sprite) {
+    size = frontend::RasterSize(p.w, p.h, maxTexture_);
+    auto found = sprites_->Get(item.sprite, size);
+    tex = found.texture;
+    exact = found.exact;
+    if (!found.exact) complete = false;
+  }
+  if (!tex) return;
+
+  int flip = SDL_FLIP_NONE;
+  if (p.w < 0) {
+    flip |= SDL_FLIP_HORIZONTAL;
+    p.x += p.w;
+    p.w = -p.w;
+  }
+  if (p.h < 0) {
+    flip |= SDL_FLIP_VERTICAL;
+    p.y += p.h;
+    p.h = -p.h;
+  }
+  SDL_FRect dst{p.x, p.y, p.w, p.h};
+  if (exact && item.rotation == 0 && size.w == static_cast<int>(std::lround(p.w)) &&
+      size.h == static_cast<int>(std::lround(p.h))) {
+    // A picture made for this size lands on whole pixels, so it stays sharp.
+    dst = {std::round(p.x), std::round(p.y), static_cast<float>(size.w), static_cast<float>(size.h)};
+  }
+  SDL_SetTextureColorMod(tex, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b));
+  SDL_SetTextureAlphaMod(tex, Byte(item.color.a));
+  SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -item.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+void SdlFrontEnd::DrawText(const DrawItem& item, const CanvasMapping& map) {
+  if (!text_->ok()) return;
+  PixelRect p = map.ToPixels(item.rect);
+  if (p.w < 0) {
+    p.x += p.w;
+    p.w = -p.w;
+  }
+  if (p.h < 0) {
+    p.y += p.h;
+    p.h = -p.h;
+  }
+  int px = static_cast<int>(std::lround(static_cast<float>(item.fontSize) * map.scale));
+  if (px < 1) return;
+  int column = static_cast<int>(item.alignment) % 3;  // left, centre, right
+  int row = static_cast<int>(item.alignment) / 3;     // upper, middle, lower
+  auto halign = column == 0 ? frontend::HAlign::Left : column == 1 ? frontend::HAlign::Center : frontend::HAlign::Right;
+  auto label = text_->Get(item.text, px, item.bold, item.color, std::max(1, static_cast<int>(p.w)), halign);
+  if (!label.texture) return;
+  float x = column == 0 ? p.x : column == 1 ? p.x + (p.w - label.w) / 2 : p.x + p.w - label.w;
+  float y = row == 0 ? p.y : row == 1 ? p.y + (p.h - label.h) / 2 : p.y + p.h - label.h;
+  SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), label.w, label.h};
+  SDL_SetTextureAlphaMod(label.texture, Byte(item.color.a));
+  SDL_RenderCopy(renderer_, label.texture, nullptr, &dst);
+}
+
+bool SdlFrontEnd::Draw(const Scene& scene, const std::vector<DrawItem>& items, double rasterBudget) {
+  CanvasMapping map{scene.input.screenWidth, scene.input.screenHeight, scene.CanvasScale()};
+  sprites_->BeginFrame(rasterBudget);
+  text_->BeginFrame();
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+
+  bool complete = true;
+  std::optional<Rect> currentClip;
+  for (const DrawItem& item : items) {
+    if (item.clip != currentClip) {
+      currentClip = item.clip;
+      if (currentClip) {
+        auto c = map.ToClip(*currentClip);
+        SDL_Rect r{c.x, c.y, c.w, c.h};
+        SDL_RenderSetClipRect(renderer_, &r);
+      } else {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+      }
+    }
+    if (currentClip && map.ToClip(*currentClip).w * map.ToClip(*currentClip).h == 0) continue;
+    if (item.kind == DrawItem::Kind::Text)
+      DrawText(item, map);
+    else
+      DrawSprite(item, map, complete);
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  sprites_->EndFrame();
+  text_->EndFrame();
+  return complete;
+}
+
+bool SdlFrontEnd::SaveScreenshot(std::string& error) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) {
+    error = std::string("cannot read the frame: ") + SDL_GetError();
+    return false;
+  }
+  return frontend::WritePng(config_.screenshot, pixels.data(), w, h, w * 4, error);
+}
+
+int SdlFrontEnd::Run(Scene& scene, const std::function<void()>& afterFirstFrame) {
+  LoopState loop;
+  const bool scripted = config_.frames || config_.afterSeconds || !config_.screenshot.empty();
+  const int scriptedFrames = config_.frames.value_or(config_.afterSeconds ? 0 : 1);
+  uint64_t presented = 0;
+  bool havePresented = false, incomplete = false, firstDone = false;
+  double lastStats = Now();
+  uint64_t statTicks = 0, statPresents = 0;
+
+  UpdateScreenSize(scene);
+  loop.lastTick = Now() - frontend::FrameIntervalFor(Application::targetFrameRate);
+
+  while (true) {
+    const double frameInterval = frontend::FrameIntervalFor(Application::targetFrameRate);
+    auto dueIn = [&] {
+      frontend::PaceInput pace;
+      pace.frameInterval = frameInterval;
+      pace.idleInterval = kIdleInterval;
+      pace.animating = loop.moving || scene.tweens.ActiveCount() > 0 || scene.pendingInput.pointerHeld || incomplete ||
+                       loop.forcePresent || MainThreadDispatcher::Instance().Pending() > 0;
+      pace.inputPending = loop.inputPending;
+      pace.nextEventDelay = frontend::RealDelayUntil(scene.NextEventTime(), scene.time, scene.timeScale);
+      return loop.lastTick + frontend::NextTickDelay(pace) - Now();
+    };
+
+    int timeout = 0;
+    if (!scripted) timeout = loop.paused ? 1000 : frontend::WaitMilliseconds(dueIn());
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, timeout)) {
+      HandleEvent(e, scene, loop);
+      while (SDL_PollEvent(&e)) HandleEvent(e, scene, loop);
+    }
+    if (loop.quit) {
+      scene.ApplicationQuit();
+      break;
+    }
+    if (loop.paused) continue;
+    if (!scripted && dueIn() > 0.0005) continue;
+
+    double now = Now();
+    double dt = scripted ? frameInterval : frontend::ClampFrameDelta(now - loop.lastTick);
+    loop.lastTick = now;
+    loop.inputPending = false;
+    scene.Tick(dt);
+    ++stats_.ticks;
+    ++statTicks;
+    if (platform_.quitRequested) {
+      scene.ApplicationQuit();
+      break;
+    }
+
+    std::vector<DrawItem> items = BuildRenderList(scene);
+    uint64_t fingerprint = frontend::FrameFingerprint(items);
+    bool shoot = false;
+    if (scripted) {
+      shoot = config_.afterSeconds ? scene.unscaledTime + 1e-9 >= *config_.afterSeconds
+                                   : stats_.ticks >= static_cast<uint64_t>(scriptedFrames);
+    }
+    bool changed = !havePresented || fingerprint != presented;
+    loop.moving = changed;
+    if (changed || loop.forcePresent || incomplete || shoot) {
+      // The first frame and a screenshot are drawn whole; later frames keep to the budget.
+      double budget = (!firstDone || shoot) ? 1e9 : kRasterBudget;
+      incomplete = !Draw(scene, items, budget);
+      if (shoot && !config_.screenshot.empty()) {
+        std::string error;
+        if (!SaveScreenshot(error)) {
+          std::fprintf(stderr, "gin-rummy: %s\n", error.c_str());
+          scene.ApplicationQuit();
+          return 1;
+        }
+        Debug::Log("screenshot written to " + config_.screenshot);
+      }
+      SDL_RenderPresent(renderer_);
+      presented = fingerprint;
+      havePresented = true;
+      loop.forcePresent = false;
+      ++stats_.presents;
+      ++statPresents;
+      if (!firstDone) {
+        firstDone = true;
+        if (config_.startCounter)
+          stats_.firstFrameMs = 1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - config_.startCounter) /
+                                static_cast<double>(SDL_GetPerformanceFrequency());
+        char line[96];
+        std::snprintf(line, sizeof line, "first frame presented %.1f ms after start", stats_.firstFrameMs);
+        Debug::Log(line);
+        if (afterFirstFrame) afterFirstFrame();
+        loop.lastTick = Now();  // the set-up above is not game time
+      }
+    }
+    scene.dirty = false;
+    if (platform_.unloadRequested) {
+      platform_.unloadRequested = false;
+      sprites_->DropUnused();
+      text_->DropUnused();
+    }
+    if (shoot) {
+      scene.ApplicationQuit();
+      break;
+    }
+
+    if (config_.debug && now - lastStats >= kStatsInterval) {
+      char line[200];
+      std::snprintf(line, sizeof line,
+                    "frames: %.1f ticks/s, %.1f presents/s; sprites: %zu textures, %.1f MB, %llu made in %.0f ms",
+                    statTicks / (now - lastStats), statPresents / (now - lastStats), sprites_->textureCount(),
+                    sprites_->bytes() / 1048576.0, static_cast<unsigned long long>(sprites_->rasterized),
+                    sprites_->rasterSeconds * 1000);
+      Debug::Log(line);
+      lastStats = now;
+      statTicks = statPresents = 0;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,84 @@
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/RenderList.h"
+#include "sdl/DesktopPlatform.h"
+#include "sdl/FrameMath.h"
+
+class Scene;
+class SdlAudio;
+
+namespace frontend {
+class SpriteCache;
+class TextRenderer;
+}  // namespace frontend
+
+struct FrontEndConfig {
+  int width = 1280, height = 720;  // window size in screen coordinates
+  bool fullscreen = false;
+  std::string title = "Gin Rummy";
+  std::string fontFile;  // empty: fontconfig's "DejaVu Sans" (or GINRUMMY_FONT)
+  // Scripted runs: fixed frame steps without waiting, then a screenshot or quit.
+  std::optional<int> frames;
+  std::optional<double> afterSeconds;
+  std::string screenshot;
+  bool debug = false;     // frame statistics in the log every few seconds
+  uint64_t startCounter = 0;  // SDL_GetPerformanceCounter() at process start, for the first-frame figure
+};
+
+// The SDL2 window: turns events into the scene's input, ticks the scene at
+// the requested rate, and draws the render list when it changed.
+class SdlFrontEnd {
+ public:
+  explicit SdlFrontEnd(FrontEndConfig config);
+  ~SdlFrontEnd();
+  SdlFrontEnd(const SdlFrontEnd&) = delete;
+  SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
+
+  // Opens the window, the renderer and the fonts; false with a message.
+  bool Open(std::string& error);
+  // Runs frames until the window closes or the game quits; `afterFirstFrame`
+  // runs once the first frame is on screen (the place for slow set-up such as
+  // opening the sound device). Returns the process exit status.
+  int Run(Scene& scene, const std::function<void()>& afterFirstFrame = {});
+
+  DesktopPlatform& platform() { return platform_; }
+  SdlAudio& audio() { return *audio_; }
+  SDL_Window* window() const { return window_; }
+
+  struct Stats {
+    uint64_t ticks = 0, presents = 0;
+    double firstFrameMs = 0;  // from startCounter to the first present
+  };
+  const Stats& stats() const { return stats_; }
+
+ private:
+  struct LoopState;
+  void HandleEvent(const SDL_Event& e, Scene& scene, LoopState& loop);
+  void UpdateScreenSize(Scene& scene);
+  // Draws the list to the back buffer; false when some picture was only a stand-in.
+  bool Draw(const Scene& scene, const std::vector<DrawItem>& items, double rasterBudget);
+  void DrawSprite(const DrawItem& item, const frontend::CanvasMapping& map, bool& complete);
+  void DrawText(const DrawItem& item, const frontend::CanvasMapping& map);
+  bool SaveScreenshot(std::string& error);
+  double Now() const;
+
+  FrontEndConfig config_;
+  std::unique_ptr<SdlAudio> audio_;
+  DesktopPlatform platform_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* white_ = nullptr;  // 1 x 1, tinted for plain rectangles
+  int maxTexture_ = 0;
+  std::unique_ptr<frontend::SpriteCache> sprites_;
+  std::unique_ptr<frontend::TextRenderer> text_;
+  bool sdlStarted_ = false;
+  Stats stats_;
+};

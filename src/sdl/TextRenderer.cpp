@@ -1,0 +1,149 @@
+#include "sdl/TextRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/RichText.h"
+
+namespace frontend {
+
+namespace {
+constexpr size_t kByteBudget = 48u << 20;
+constexpr size_t kMaxLabels = 1500;
+constexpr size_t kMaxFonts = 24;
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+}  // namespace
+
+TextRenderer::TextRenderer(SDL_Renderer* renderer, std::string regularFont, std::string boldFont)
+    : renderer_(renderer), regular_(std::move(regularFont)), bold_(std::move(boldFont)) {
+  if (TTF_Init() != 0) {
+    error_ = std::string("cannot start the font engine: ") + TTF_GetError();
+    return;
+  }
+  if (regular_.empty()) {
+    error_ = "no font found (install fonts-dejavu-core or set GINRUMMY_FONT)";
+    return;
+  }
+  ok_ = Font(16, false) != nullptr;
+  if (!ok_) error_ = "cannot open the font " + regular_ + ": " + TTF_GetError();
+}
+
+TextRenderer::~TextRenderer() {
+  for (auto& [key, e] : labels_) SDL_DestroyTexture(e.label.texture);
+  for (auto& [key, f] : fonts_) TTF_CloseFont(f.font);
+  if (TTF_WasInit()) TTF_Quit();
+}
+
+TTF_Font* TextRenderer::Font(int pixelSize, bool bold) {
+  bool synthetic = bold && bold_.empty();
+  auto key = std::make_pair(pixelSize, bold);
+  if (auto it = fonts_.find(key); it != fonts_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.font;
+  }
+  if (fonts_.size() >= kMaxFonts) {
+    auto oldest = std::min_element(fonts_.begin(), fonts_.end(),
+                                   [](auto& a, auto& b) { return a.second.lastUsed < b.second.lastUsed; });
+    TTF_CloseFont(oldest->second.font);
+    fonts_.erase(oldest);
+  }
+  TTF_Font* font = TTF_OpenFont((bold && !synthetic ? bold_ : regular_).c_str(), pixelSize);
+  if (!font) return nullptr;
+  if (synthetic) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+  fonts_[key] = {font, frame_};
+  return font;
+}
+
+TextRenderer::Label TextRenderer::Get(const std::string& text, int pixelSize, bool bold, Color base, int wrapWidth,
+                                      HAlign align) {
+  if (!ok_ || pixelSize < 1 || text.empty()) return {};
+  pixelSize = std::min(pixelSize, 1000);
+  std::string key = text;
+  key += '\0';
+  key += std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(Byte(base.r)) + "," +
+         std::to_string(Byte(base.g)) + "," + std::to_string(Byte(base.b)) + "," + std::to_string(wrapWidth) + "," +
+         std::to_string(static_cast<int>(align));
+  if (auto it = labels_.find(key); it != labels_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.label;
+  }
+
+  TTF_Font* font = Font(pixelSize, bold);
+  if (!font) return {};
+  base.a = 1;
+  auto runs = ParseRichText(text, base);
+  auto measure = [font](const std::string& s) {
+    int w = 0, h = 0;
+    return TTF_SizeUTF8(font, s.c_str(), &w, &h) == 0 ? w : 0;
+  };
+  TextBlock block = LayoutText(runs, wrapWidth, align, measure);
+  const int lineSkip = std::max(1, TTF_FontLineSkip(font));
+  const int w = block.width, h = std::max(TTF_FontHeight(font), lineSkip * block.lineCount());
+
+  Entry entry;
+  entry.lastUsed = frame_;
+  if (w > 0 && h > 0 && w <= 16384 && h <= 16384) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    for (const PlacedPiece& piece : block.pieces) {
+      SDL_Color c{Byte(piece.color.r), Byte(piece.color.g), Byte(piece.color.b), Byte(piece.color.a)};
+      SDL_Surface* s = TTF_RenderUTF8_Blended(font, piece.text.c_str(), c);
+      if (!s) continue;
+      if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(s);
+        s = converted;
+        if (!s) continue;
+      }
+      SDL_LockSurface(s);
+      BlendOver(pixels.data(), w, h, w, static_cast<const uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4, piece.x,
+                piece.line * lineSkip);
+      SDL_UnlockSurface(s);
+      SDL_FreeSurface(s);
+    }
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (tex) {
+      SDL_UpdateTexture(tex, nullptr, pixels.data(), w * 4);
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+      entry.label = {tex, w, h};
+      entry.bytes = pixels.size() * 4;
+    } else {
+      Debug::LogError(std::string("cannot create a text texture: ") + SDL_GetError());
+    }
+  }
+  bytes_ += entry.bytes;
+  labels_[key] = entry;
+  return entry.label;
+}
+
+void TextRenderer::Evict(bool unusedOnly) {
+  std::vector<std::pair<uint64_t, const std::string*>> old;
+  for (auto& [key, e] : labels_)
+    if (e.lastUsed < frame_) old.emplace_back(e.lastUsed, &key);
+  std::sort(old.begin(), old.end());
+  std::vector<std::string> doomed;
+  size_t bytes = bytes_, count = labels_.size();
+  for (auto& [used, key] : old) {
+    if (!unusedOnly && bytes <= kByteBudget && count <= kMaxLabels) break;
+    const Entry& e = labels_.at(*key);
+    bytes -= e.bytes;
+    --count;
+    doomed.push_back(*key);
+  }
+  for (auto& key : doomed) {
+    auto it = labels_.find(key);
+    SDL_DestroyTexture(it->second.label.texture);
+    bytes_ -= it->second.bytes;
+    labels_.erase(it);
+  }
+}
+
+void TextRenderer::EndFrame() {
+  if (bytes_ > kByteBudget || labels_.size() > kMaxLabels) Evict(false);
+}
+
+void TextRenderer::DropUnused() { Evict(true); }
+
+}  // namespace frontend
