@@ -64,6 +64,8 @@ class GameplayHUD : public Behaviour {
   const Color fadeColor{1, 1, 1, 0};
 
   void Start() override;
+  // Shows the one back button that fits the window's shape.
+  void Update() override;
 
   float GetCardZoneWidth() const;
   void HudUpdateDeadwoodPointPlayer1(int value);
@@ -97,4 +99,10 @@ class GameplayHUD : public Behaviour {
   void OnPressPass();
   void OnPressButtonSetting();
   void OnPressButtonBack();
+
+ private:
+  Image* StatusBadge(PlayTurn player, PlayerHUDStatus status) const;
+  RectTransform* ScoreAnim(PlayTurn player) const;
+  RectTransform* ScoreAnimAnchor(PlayTurn player) const;
+  void ShowBackButtonForAspect();
 };

@@ -6,18 +6,40 @@
 #include "engine/UI.h"
 
 class GameplayHUD;
+class MainMenuHUD;
+class SettingHUD;
+class PopupMatchSettingHUD;
 class PopupCardDetailHUD;
+class PopupRating;
 
-// Holds every screen; all code reaches a screen through it.
+// Holds every screen; all code reaches a screen through it. Also owns the
+// black fade between the table and the menu, and the rating prompt timer.
 class HUDManager : public Singleton<HUDManager> {
  public:
   GameplayHUD* GameplayHud = nullptr;
+  MainMenuHUD* MainMenuHud = nullptr;
+  SettingHUD* SettingHud = nullptr;
+  PopupMatchSettingHUD* MatchSettingHud = nullptr;
   PopupCardDetailHUD* PopupCardDetailHud = nullptr;
+  PopupRating* RatingHud = nullptr;
   bool HadRateMe = false;
   Image* BlackBackground = nullptr;
   float SecondToShowRatingPopup = 600;
   std::string PrivacePolicyLink;
   std::string AndroidLinkAppOrID;
+
+  // Calls into the screens that are built by the menu module. Each one is
+  // wired together with its screen; an empty one means the screen is not in
+  // this scene, and the call is skipped.
+  struct ScreenCalls {
+    std::function<void()> settingInit;                          // SettingHud->Init()
+    std::function<void()> matchSettingInit;                     // MatchSettingHud->Init()
+    std::function<void()> settingActiveInGame;                  // SettingHud->Active(SettingInGame)
+    std::function<void(std::function<void()>)> mainMenuActive;  // MainMenuHud->Active(callback)
+    std::function<bool()> mainMenuIsActive;                     // MainMenuHud->IsActive
+    std::function<void(bool)> setMainMenuIsActive;              // MainMenuHud->IsActive = v
+    std::function<void()> ratingActive;                         // RatingHud->Active()
+  } Screens;
 
   void Start() override;
   void Update() override;
@@ -25,7 +47,14 @@ class HUDManager : public Singleton<HUDManager> {
   void DeactiveBlackBackground(std::function<void()> onComplete);
   void ResetCountDownRatingPopup();
 
+  float CurrentTimeToShowRatingPopup() const { return currentTimeToShowRatingPopup; }
+  bool HadShowRateMe() const { return hadShowRateMe; }
+
  private:
+  void FadeBlackBackground(float to, std::function<void()> onComplete);
+  void SyncBlackBackgroundTouch();
+  bool MainMenuIsActive() const { return Screens.mainMenuIsActive && Screens.mainMenuIsActive(); }
+
   float currentTimeToShowRatingPopup = 0;
   bool hadShowRateMe = false;
 };

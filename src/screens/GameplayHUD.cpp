@@ -1,0 +1,288 @@
+#include "screens/GameplayHUD.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cards/Player.h"
+#include "common/RunAfter.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Tween.h"
+#include "menus/SoundManager.h"
+#include "round/GameManger.h"
+#include "screens/HUDManager.h"
+#include "services/AdNetworksManager.h"
+
+namespace {
+constexpr float kCardRootOffsetX = 1.8f;
+constexpr float kBadgeFadeSeconds = 0.5f;
+constexpr float kPassHoldSeconds = 0.1f;
+constexpr float kDeclarationHoldSeconds = 5.0f;
+constexpr float kScorePopSeconds = 0.5f;
+constexpr float kScoreFlightSeconds = 1.0f;
+constexpr float kBonusFadeSeconds = 0.2f;
+constexpr float kBonusHoldSeconds = 2.0f;
+// Canvas shapes at or above this width/height ratio use the wide back button
+// (halfway between 4:3 and 16:9).
+constexpr float kWideAspect = (16.0f / 9.0f + 4.0f / 3.0f) / 2;
+
+// Replaces "{0}", "{1}", ... by the arguments in order.
+std::string FormatIndexed(const std::string& format, const std::vector<std::string>& args) {
+  std::string out = format;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string key = "{" + std::to_string(i) + "}";
+    for (size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + args[i].size()))
+      out.replace(at, key.size(), args[i]);
+  }
+  return out;
+}
+
+bool IsSeat(PlayTurn player) { return player == PlayTurn::Player1 || player == PlayTurn::Player2; }
+
+void ShowObject(Button* button, bool value) {
+  if (button) button->gameObject->SetActive(value);
+}
+
+void PlayClick() { SoundManager::Instance()->PlaySoundEffect(SoundItem::Click); }
+}  // namespace
+
+void GameplayHUD::Start() {
+  ShowObject(BtnPlayer1Knock, false);
+  ShowObject(BtnPlayer1Pass, false);
+  ShowObject(BtnPlayer1Gin, false);
+  ShowObject(BtnPlayer1BigGin, false);
+  for (Image* badge : {Player1Gin, Player1BigGin, Player1Knock, Player1Pass, Player1Undercut, Player1Tie, Player2Gin,
+                       Player2BigGin, Player2Knock, Player2Pass, Player2Undercut, Player2Tie})
+    if (badge) badge->color = fadeColor;
+  InitPosition();
+  ShowBackButtonForAspect();
+}
+
+void GameplayHUD::Update() { ShowBackButtonForAspect(); }
+
+void GameplayHUD::ShowBackButtonForAspect() {
+  Scene* scene = gameObject->scene();
+  if (!scene) return;
+  const Vector2 size = scene->CanvasSize();
+  const bool wide = size.y <= 0 || size.x / size.y >= kWideAspect;
+  if (BtnBack_16_9 && BtnBack_16_9->gameObject->activeSelf() != wide) BtnBack_16_9->gameObject->SetActive(wide);
+  if (BtnBack_4_3 && BtnBack_4_3->gameObject->activeSelf() == wide) BtnBack_4_3->gameObject->SetActive(!wide);
+}
+
+float GameplayHUD::GetCardZoneWidth() const {
+  if (!AnchorLeft || !AnchorRight) return 0;
+  return Vector3::Distance(AnchorLeft->WorldPosition(), AnchorRight->WorldPosition());
+}
+
+void GameplayHUD::HudUpdateDeadwoodPointPlayer1(int value) {
+  if (TxtDeadwoodPlayer_1) TxtDeadwoodPlayer_1->text = FormatIndexed(deadwoodFormat, {std::to_string(value)});
+}
+
+void GameplayHUD::HudUpdateDeadwoodPointPlayer2(int value) {
+  if (TxtDeadwoodPlayer_2) TxtDeadwoodPlayer_2->text = FormatIndexed(deadwoodFormat, {std::to_string(value)});
+}
+
+void GameplayHUD::UpdateScoreUI(PlayTurn player, int score, int maxScore) {
+  Text* txt = player == PlayTurn::Player1 ? TxtScorePlayer_1 : player == PlayTurn::Player2 ? TxtScorePlayer_2 : nullptr;
+  if (txt) txt->text = FormatIndexed(scoreFormat, {std::to_string(score), std::to_string(maxScore)});
+}
+
+void GameplayHUD::UpdateNumberCardLeft(int value) {
+  if (value > ThresholdShowCardLeft) {
+    EnableTxtNumberLeft(false);
+    return;
+  }
+  EnableTxtNumberLeft(true);
+  if (TxtNumberCardLeft) TxtNumberCardLeft->text = std::to_string(value);
+}
+
+void GameplayHUD::EnableTxtNumberLeft(bool value) {
+  if (TxtNumberCardLeft && TxtNumberCardLeft->gameObject->activeSelf() != value)
+    TxtNumberCardLeft->gameObject->SetActive(value);
+}
+
+void GameplayHUD::HudUpdateBoderPlayerTurn(PlayTurn turn) {
+  if (Boder_1) Boder_1->enabled = turn == PlayTurn::Player1;
+  if (Boder_2) Boder_2->enabled = turn == PlayTurn::Player2;
+}
+
+Image* GameplayHUD::StatusBadge(PlayTurn player, PlayerHUDStatus status) const {
+  const bool one = player == PlayTurn::Player1;
+  switch (status) {
+    case PlayerHUDStatus::Pass: return one ? Player1Pass : Player2Pass;
+    case PlayerHUDStatus::Knock: return one ? Player1Knock : Player2Knock;
+    case PlayerHUDStatus::UnderCut: return one ? Player1Undercut : Player2Undercut;
+    case PlayerHUDStatus::GoGin: return one ? Player1Gin : Player2Gin;
+    case PlayerHUDStatus::BigGin: return one ? Player1BigGin : Player2BigGin;
+    case PlayerHUDStatus::Tie: return one ? Player1Tie : Player2Tie;
+  }
+  return nullptr;
+}
+
+void GameplayHUD::UpdateStatusPlayer(PlayTurn player, PlayerHUDStatus status) {
+  if (!IsSeat(player)) return;
+  // The previous status vanishes at once; fades already running are left to finish.
+  for (PlayerHUDStatus s : {PlayerHUDStatus::Pass, PlayerHUDStatus::Knock, PlayerHUDStatus::UnderCut,
+                            PlayerHUDStatus::GoGin, PlayerHUDStatus::BigGin, PlayerHUDStatus::Tie})
+    if (Image* badge = StatusBadge(player, s)) badge->color = fadeColor;
+  float hold = 0;
+  switch (status) {
+    case PlayerHUDStatus::Pass: hold = kPassHoldSeconds; break;
+    case PlayerHUDStatus::Knock:
+    case PlayerHUDStatus::UnderCut:
+    case PlayerHUDStatus::GoGin:
+    case PlayerHUDStatus::BigGin:
+    case PlayerHUDStatus::Tie: hold = kDeclarationHoldSeconds; break;
+    default: return;
+  }
+  if (Image* badge = StatusBadge(player, status)) PlayAnimPlayerStatus(badge, hold);
+}
+
+void GameplayHUD::PlayAnimPlayerStatus(Image* img, float timeExist) {
+  if (!img) return;
+  Tween::Fade(&img->color.a, 1, kBadgeFadeSeconds)->OnComplete([this, img, timeExist] {
+    RunAfter([img] { Tween::Fade(&img->color.a, 0, kBadgeFadeSeconds); }, timeExist);
+  });
+}
+
+void GameplayHUD::UpdatePassStatus(PlayTurn player) {
+  Text* txt = player == PlayTurn::Player1 ? TxtStatusPlayer_1 : player == PlayTurn::Player2 ? TxtStatusPlayer_2 : nullptr;
+  if (txt) txt->text = "Pass";
+}
+
+void GameplayHUD::EnablePlayer1KnockButton(bool value) { ShowObject(BtnPlayer1Knock, value); }
+void GameplayHUD::EnablePlayer1GinButton(bool value) { ShowObject(BtnPlayer1Gin, value); }
+void GameplayHUD::EnablePlayer1BigGinButton(bool value) { ShowObject(BtnPlayer1BigGin, value); }
+void GameplayHUD::EnablePlayer1PassButton(bool value) { ShowObject(BtnPlayer1Pass, value); }
+void GameplayHUD::EnablePlayer2KnockButton(bool value) { ShowObject(BtnPlayer2Knock, value); }
+void GameplayHUD::EnablePlayer2PassButton(bool value) { ShowObject(BtnPlayer2Pass, value); }
+
+void GameplayHUD::EnableButtonSettingAndBack(bool value) {
+  for (Button* b : {BtnBack_16_9, BtnBack_4_3, BtnSetting})
+    if (b) b->interactable = value;
+}
+
+void GameplayHUD::InitPosition() {
+  Debug::Log("Init position");
+  GameManger* gm = GameManger::Instance();
+  if (gm && gm->Player_2 && gm->Player_2->CardRoot && AvatarPlayer2)
+    gm->Player_2->CardRoot->SetPosition(AvatarPlayer2->WorldPosition() + Vector3{kCardRootOffsetX, 0, 0});
+  if (gm && gm->Player_1 && gm->Player_1->CardRoot && AvatarPlayer1)
+    gm->Player_1->CardRoot->SetPosition(AvatarPlayer1->WorldPosition() - Vector3{kCardRootOffsetX, 0, 0});
+  auto alignX = [](RectTransform* rt, RectTransform* avatar) {
+    if (!rt || !avatar) return;
+    Vector3 p = rt->WorldPosition();
+    rt->SetWorldPosition({avatar->WorldPosition().x, p.y, 0});
+  };
+  alignX(ScoreAnimAnchorPlayer1, AvatarPlayer1);
+  alignX(ScoreAnimPlayer1, AvatarPlayer1);
+  alignX(ScoreAnimAnchorPlayer2, AvatarPlayer2);
+  alignX(ScoreAnimPlayer2, AvatarPlayer2);
+}
+
+RectTransform* GameplayHUD::ScoreAnim(PlayTurn player) const {
+  return player == PlayTurn::Player1 ? ScoreAnimPlayer1 : player == PlayTurn::Player2 ? ScoreAnimPlayer2 : nullptr;
+}
+
+RectTransform* GameplayHUD::ScoreAnimAnchor(PlayTurn player) const {
+  return player == PlayTurn::Player1   ? ScoreAnimAnchorPlayer1
+         : player == PlayTurn::Player2 ? ScoreAnimAnchorPlayer2
+                                       : nullptr;
+}
+
+void GameplayHUD::ResetPositionScoreAnim(PlayTurn player) {
+  RectTransform* label = ScoreAnim(player);
+  RectTransform* anchor = ScoreAnimAnchor(player);
+  if (!label) return;
+  if (anchor) label->SetWorldPosition(anchor->WorldPosition());
+  label->transform().localScale = {0, 0, 0};
+}
+
+void GameplayHUD::UpdateScoreAnimPlayer(PlayTurn player, int score) {
+  Text* txt = player == PlayTurn::Player1   ? TxtAnimScorePlayer1
+              : player == PlayTurn::Player2 ? TxtAnimScorePlayer2
+                                            : nullptr;
+  if (txt) txt->text = std::to_string(score);
+}
+
+void GameplayHUD::ShowScoreAnimPlayer(PlayTurn player) {
+  RectTransform* label = ScoreAnim(player);
+  if (!label) return;
+  label->transform().localScale = {0, 0, 0};
+  Tween::Scale(&label->transform(), {1, 1, 1}, kScorePopSeconds);
+}
+
+void GameplayHUD::MoveAnimScorePlayer(PlayTurn player, std::function<void()> onComplete) {
+  RectTransform* label = ScoreAnim(player);
+  RectTransform* target = ScoreAnimAnchor(player == PlayTurn::Player1 ? PlayTurn::Player2 : PlayTurn::Player1);
+  if (!label || !target) return;
+  const Vector3 to = target->WorldPosition();
+  auto from = std::make_shared<Vector3>();
+  Scene::Current()
+      ->tweens.To([label, from] { *from = label->WorldPosition(); },
+                  [label, from, to](float k) { label->SetWorldPosition(Vector3::Lerp(*from, to, k)); },
+                  kScoreFlightSeconds)
+      ->OnComplete([this, player, onComplete = std::move(onComplete)] {
+        ResetPositionScoreAnim(player);
+        if (onComplete) onComplete();
+      });
+}
+
+void GameplayHUD::ShowBonusScoreAnim(PlayTurn player, int bonus, std::function<void()> onComplete) {
+  Text* txt = player == PlayTurn::Player1 ? TxtBonusPlayer_1 : player == PlayTurn::Player2 ? TxtBonusPlayer_2 : nullptr;
+  if (!txt) return;
+  txt->text = "+" + std::to_string(bonus);
+  Tween::Fade(&txt->color.a, 1, kBonusFadeSeconds)->OnComplete([this, txt, onComplete = std::move(onComplete)] {
+    RunAfter(
+        [txt, onComplete] {
+          Tween::Fade(&txt->color.a, 0, kBonusFadeSeconds)->OnComplete([onComplete] {
+            if (onComplete) onComplete();
+          });
+        },
+        kBonusHoldSeconds);
+  });
+}
+
+RoutineHandle GameplayHUD::RunAfter(std::function<void()> action, double timeDelay) {
+  return ::RunAfter(std::move(action), timeDelay);
+}
+
+void GameplayHUD::OnPressKnock() {
+  PlayClick();
+  if (Player* p = GameManger::Instance()->CurrentPlayerCanPlay()) p->CallKnock();
+}
+
+void GameplayHUD::OnPressGin() {
+  PlayClick();
+  if (Player* p = GameManger::Instance()->CurrentPlayerCanPlay()) p->CallGin();
+}
+
+void GameplayHUD::OnPressBigGin() {
+  PlayClick();
+  if (Player* p = GameManger::Instance()->CurrentPlayerCanPlay()) p->CallBigGin();
+}
+
+void GameplayHUD::OnPressPass() {
+  PlayClick();
+  GameManger* gm = GameManger::Instance();
+  if (Player* p = gm->CurrentPlayerCanPlay()) UpdateStatusPlayer(p->PlayerName, PlayerHUDStatus::Pass);
+  gm->Pass();
+}
+
+void GameplayHUD::OnPressButtonSetting() {
+  PlayClick();
+  AdNetworksManager::Instance()->showInterstitialA([] {
+    HUDManager* m = HUDManager::Instance();
+    if (m && m->Screens.settingActiveInGame) m->Screens.settingActiveInGame();
+  });
+}
+
+void GameplayHUD::OnPressButtonBack() {
+  PlayClick();
+  AdNetworksManager::Instance()->showInterstitialA([] {
+    HUDManager* m = HUDManager::Instance();
+    if (m && m->Screens.mainMenuActive) m->Screens.mainMenuActive(nullptr);
+    GameManger::Instance()->SetCurrentState(GameState::Quit);
+  });
+}
