@@ -1,0 +1,66 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/Prefs.h"
+#include "storage/Records.h"
+
+namespace {
+// A round in the middle of play: 11 cards in the user's hand after a draw,
+// 10 for the computer, 21 in the stock, 10 on the discard pile.
+GameData TypicalGameData() {
+  GameData g;
+  g.RoundID = 3;
+  int id = 1;
+  for (int i = 0; i < 11; ++i) g.CardsPlayer1.push_back(id++);
+  for (int i = 0; i < 10; ++i) g.CardsPlayer2.push_back(id++);
+  for (int i = 0; i < 21; ++i) g.FaceDownStock.push_back(id++);
+  for (int i = 0; i < 10; ++i) g.FaceUpStock.push_back(id++);
+  g.TurnNumber = 12;
+  g.TotalPassCount = 0;
+  g.CurrentGameState = GameState::Playing;
+  g.CurrentPlayerCanPlay = {PlayTurn::Player1, PlayerState::Discarding};
+  return g;
+}
+
+void BM_SaveGameDataToMemoryStore(benchmark::State& state) {
+  auto store = PrefStore::InMemory();
+  GameData g = TypicalGameData();
+  for (auto _ : state) {
+    ++g.TurnNumber;
+    store->SetString("GameData", Json::ToText(g));
+  }
+  state.SetLabel(std::to_string(Json::ToText(g).size()) + " bytes");
+}
+BENCHMARK(BM_SaveGameDataToMemoryStore);
+
+void BM_ParseGameData(benchmark::State& state) {
+  const std::string text = Json::ToText(TypicalGameData());
+  for (auto _ : state) {
+    auto g = Json::FromText<GameData>(text);
+    benchmark::DoNotOptimize(g);
+  }
+}
+BENCHMARK(BM_ParseGameData);
+
+// The same save on a file store: serialise, write, fsync, rename.
+void BM_SaveGameDataToFileStore(benchmark::State& state) {
+  std::string dir = (std::filesystem::temp_directory_path() / "bench-prefs-XXXXXX").string();
+  if (!mkdtemp(dir.data())) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
+  {
+    auto store = PrefStore::OpenFile(dir);
+    GameData g = TypicalGameData();
+    for (auto _ : state) {
+      ++g.TurnNumber;
+      store->SetString("GameData", Json::ToText(g));
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SaveGameDataToFileStore)->Unit(benchmark::kMicrosecond);
+}  // namespace

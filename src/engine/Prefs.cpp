@@ -1,0 +1,238 @@
+#include "engine/Prefs.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+
+#include "engine/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kTempInfix = ".tmp-";
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+bool IsStoredInt(const Json::Value& v) {
+  int32_t ignored = 0;
+  return Json::Get(v, ignored);
+}
+
+// Whole file into `out`; errno-style code on failure (ENOENT for no file).
+int ReadWholeFile(const std::string& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      out.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      const int err = errno;
+      ::close(fd);
+      return err;
+    }
+  }
+  ::close(fd);
+  return 0;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  const char* p = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string Timestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+// Temporary files of writers that died between writing and renaming.
+void RemoveStaleTemporaries(const std::string& dir) {
+  const std::string prefix = std::string(PrefStore::kFileName) + kTempInfix;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+    if (pid <= 0 || *end != '\0' || pid > std::numeric_limits<pid_t>::max()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // writer may still be alive
+    std::error_code removeError;
+    fs::remove(entry.path(), removeError);
+  }
+}
+}  // namespace
+
+std::unique_ptr<PrefStore> PrefStore::InMemory() { return std::unique_ptr<PrefStore>(new PrefStore()); }
+
+std::unique_ptr<PrefStore> PrefStore::OpenFile(const std::string& dataDir) {
+  auto store = std::unique_ptr<PrefStore>(new PrefStore());
+  store->dir_ = dataDir.empty() ? std::string(".") : dataDir;
+  store->path_ = (fs::path(store->dir_) / kFileName).string();
+  std::error_code ec;
+  fs::create_directories(store->dir_, ec);
+  if (ec) Debug::LogError("Preferences: cannot create " + store->dir_ + ": " + ec.message());
+  RemoveStaleTemporaries(store->dir_);
+  store->Load();
+  return store;
+}
+
+void PrefStore::Load() {
+  std::string text;
+  const int err = ReadWholeFile(path_, text);
+  if (err == ENOENT) return;  // first run
+  std::optional<Json::Value> parsed;
+  if (err == 0) parsed = Json::Parse(text);
+  if (!parsed || !parsed->is_object()) {
+    // Keep the unreadable file for inspection; the next write would replace it otherwise.
+    std::string aside = path_ + ".broken-" + Timestamp();
+    for (int n = 1; fs::exists(aside); ++n) aside = path_ + ".broken-" + Timestamp() + "-" + std::to_string(n);
+    const std::string reason = err != 0 ? ErrnoText(err) : "not a JSON object";
+    if (::rename(path_.c_str(), aside.c_str()) == 0)
+      Debug::LogError("Preferences: " + path_ + " unreadable (" + reason + "), moved to " + aside);
+    else
+      Debug::LogError("Preferences: " + path_ + " unreadable (" + reason +
+                      "), cannot move it aside: " + ErrnoText(errno));
+    return;
+  }
+  for (auto& [key, value] : parsed->items()) {
+    if (value.is_string() || IsStoredInt(value)) values_.emplace(key, std::move(value));
+  }
+}
+
+void PrefStore::SetString(const std::string& key, const std::string& value) {
+  values_[key] = value;
+  Changed();
+}
+
+std::string PrefStore::GetString(const std::string& key, const std::string& def) const {
+  auto it = values_.find(key);
+  if (it == values_.end() || !it->is_string()) return def;
+  return it->get<std::string>();
+}
+
+void PrefStore::SetInt(const std::string& key, int value) {
+  values_[key] = value;
+  Changed();
+}
+
+int PrefStore::GetInt(const std::string& key, int def) const {
+  auto it = values_.find(key);
+  int32_t value = 0;
+  if (it == values_.end() || !Json::Get(*it, value)) return def;
+  return value;
+}
+
+bool PrefStore::HasKey(const std::string& key) const { return values_.contains(key); }
+
+void PrefStore::DeleteKey(const std::string& key) {
+  if (values_.erase(key) > 0) Changed();
+}
+
+void PrefStore::DeleteAll() {
+  values_ = Json::Value::object();
+  Changed();
+}
+
+bool PrefStore::Save() {
+  if (!IsFileBacked() || !diskBehind_) return true;
+  Changed();
+  return !diskBehind_;
+}
+
+void PrefStore::Changed() {
+  if (!IsFileBacked()) return;
+  const bool wasBehind = diskBehind_;
+  diskBehind_ = !WriteFile();
+  if (!diskBehind_ && wasBehind) Debug::Log("Preferences: " + path_ + " written again");
+}
+
+bool PrefStore::WriteFile() {
+  const std::string text = Json::Dump(values_) + "\n";
+  const std::string temp = path_ + kTempInfix + std::to_string(::getpid());
+  auto fail = [&](const std::string& what, int err, bool removeTemp) {
+    // One line when the disk starts falling behind, not one per write.
+    if (!diskBehind_) Debug::LogError("Preferences: cannot " + what + " " + temp + ": " + ErrnoText(err));
+    if (removeTemp) ::unlink(temp.c_str());
+    return false;
+  };
+
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail("create", errno, false);
+  if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail("write", err, true);
+  }
+  if (::close(fd) != 0) return fail("close", errno, true);
+
+  if (beforeRename && !beforeRename(temp)) return false;  // simulated crash: the temporary file stays
+
+  if (::rename(temp.c_str(), path_.c_str()) != 0) return fail("rename", errno, true);
+  // The rename itself must reach the disk too.
+  const int dirFd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return true;
+}
+
+namespace {
+std::unique_ptr<PrefStore>& CurrentStore() {
+  static std::unique_ptr<PrefStore> store = PrefStore::InMemory();
+  return store;
+}
+}  // namespace
+
+void PlayerPrefs::SetStore(std::unique_ptr<PrefStore> store) {
+  CurrentStore() = store ? std::move(store) : PrefStore::InMemory();
+}
+
+PrefStore& PlayerPrefs::Store() { return *CurrentStore(); }
+
+std::string DefaultDataDir() {
+  fs::path base;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') {  // relative values are invalid by the convention and ignored
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+      const passwd* pw = ::getpwuid(::getuid());
+      home = pw ? pw->pw_dir : nullptr;
+    }
+    base = fs::path(home && *home ? home : ".") / ".local" / "share";
+  }
+  const fs::path dir = base / "gin-rummy";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) Debug::LogError("Preferences: cannot create " + dir.string() + ": " + ec.message());
+  return dir.string();
+}

@@ -1,0 +1,78 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Json.h"
+
+// Texts and integers under keys. A file-backed store keeps them in
+// <dataDir>/prefs.json, one JSON object whose members are the keys (a text as
+// a string, an integer as a number), and rewrites the file on every change by
+// atomic replace, so the file on disk is always either the old or the new one.
+class PrefStore {
+ public:
+  static constexpr const char* kFileName = "prefs.json";
+
+  // Kept in memory only: lost when the store goes away.
+  static std::unique_ptr<PrefStore> InMemory();
+  // Loads <dataDir>/prefs.json, creating the directory when needed. A file
+  // that cannot be read as a JSON object is moved aside to
+  // prefs.json.broken-<time> and the store starts empty; members that are
+  // neither a text nor a 32-bit integer are ignored.
+  static std::unique_ptr<PrefStore> OpenFile(const std::string& dataDir);
+
+  bool IsFileBacked() const { return !path_.empty(); }
+  const std::string& FilePath() const { return path_; }
+
+  void SetString(const std::string& key, const std::string& value);
+  // The default when the key is absent or holds an integer.
+  std::string GetString(const std::string& key, const std::string& def = "") const;
+  void SetInt(const std::string& key, int value);
+  // The default when the key is absent or holds a text.
+  int GetInt(const std::string& key, int def = 0) const;
+  bool HasKey(const std::string& key) const;
+  void DeleteKey(const std::string& key);
+  void DeleteAll();
+  // Writes the file again when the last write failed. True when the disk
+  // holds every value (always for a memory store).
+  bool Save();
+
+  // Test seam: called after the temporary file is written and synced, just
+  // before it replaces the real one. Returning false abandons the write
+  // there, leaving the temporary file behind, as a crash at that moment would.
+  static inline std::function<bool(const std::string& tempPath)> beforeRename;
+
+ private:
+  PrefStore() = default;
+  void Changed();
+  bool WriteFile();
+  void Load();
+
+  Json::Value values_ = Json::Value::object();
+  std::string dir_;
+  std::string path_;
+  bool diskBehind_ = false;
+};
+
+// The game's view of the preference store: one process-wide store, in memory
+// until a file-backed one is installed.
+class PlayerPrefs {
+ public:
+  static void SetString(const std::string& key, const std::string& value) { Store().SetString(key, value); }
+  static std::string GetString(const std::string& key, const std::string& def = "") {
+    return Store().GetString(key, def);
+  }
+  static void SetInt(const std::string& key, int value) { Store().SetInt(key, value); }
+  static int GetInt(const std::string& key, int def = 0) { return Store().GetInt(key, def); }
+  static bool HasKey(const std::string& key) { return Store().HasKey(key); }
+  static void DeleteKey(const std::string& key) { Store().DeleteKey(key); }
+  static void DeleteAll() { Store().DeleteAll(); }
+  static bool Save() { return Store().Save(); }
+
+  // Replaces the store; nullptr installs a fresh memory store.
+  static void SetStore(std::unique_ptr<PrefStore> store);
+  static PrefStore& Store();
+};
+
+// $XDG_DATA_HOME/gin-rummy, else ~/.local/share/gin-rummy; created when missing.
+std::string DefaultDataDir();

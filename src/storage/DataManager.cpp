@@ -1,0 +1,86 @@
+#include "storage/DataManager.h"
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Options.h"
+#include "engine/Prefs.h"
+
+namespace {
+template <class T>
+void Store(const std::string& key, const T& record) {
+  PlayerPrefs::SetString(key, Json::ToText(record));
+}
+
+// Absent or empty text is simply no record; anything else that does not read
+// is reported once per load and kept as it is for inspection.
+template <class T>
+std::optional<T> Load(const std::string& key) {
+  const std::string text = PlayerPrefs::GetString(key);
+  if (text.empty()) return std::nullopt;
+  auto record = Json::FromText<T>(text);
+  if (!record) Debug::LogWarning("DataManager: \"" + key + "\" holds no readable record, ignored");
+  return record;
+}
+}  // namespace
+
+void DataManager::Update() {
+  if (!gDebugMode) return;
+  if (Input::GetKeyDown(KeyCode::S)) {
+    PlayerPrefs::SetString(PlayerPreGameDataBackupKey, PlayerPrefs::GetString(PlayerPreGameDataKey));
+    Debug::Log("DataManager: saved round copied to backup");
+  }
+  if (Input::GetKeyDown(KeyCode::L)) {
+    LoadGameDataBackup();
+    Debug::Log("DataManager: saved round restored from backup");
+  }
+}
+
+bool DataManager::HadSaveGame() const { return !PlayerPrefs::GetString(PlayerPreGameDataKey).empty(); }
+
+void DataManager::SaveGameData(const GameData& gameData) { Store(PlayerPreGameDataKey, gameData); }
+
+std::optional<GameData> DataManager::LoadGameData() const { return Load<GameData>(PlayerPreGameDataKey); }
+
+void DataManager::ClearGameData() { PlayerPrefs::SetString(PlayerPreGameDataKey, ""); }
+
+void DataManager::SaveGameDataBackup(const std::string& data) {
+  PlayerPrefs::SetString(PlayerPreGameDataBackupKey, data);
+}
+
+void DataManager::LoadGameDataBackup() {
+  PlayerPrefs::SetString(PlayerPreGameDataKey, PlayerPrefs::GetString(PlayerPreGameDataBackupKey));
+}
+
+void DataManager::SaveAllRoundResult(const std::vector<RoundWin>& rounds) {
+  Store(PlayerPreRoundsDataKey, AllRoundResult{rounds});
+}
+
+std::vector<RoundWin> DataManager::LoadAllRoundResult() const {
+  auto all = Load<AllRoundResult>(PlayerPreRoundsDataKey);
+  if (!all) return {};
+  return std::move(all->Rounds);
+}
+
+void DataManager::SaveSettingData(const SettingData& settingData) { Store(PlayerPreSettingDataKey, settingData); }
+
+std::optional<SettingData> DataManager::LoadSettingData() const { return Load<SettingData>(PlayerPreSettingDataKey); }
+
+void DataManager::SaveMatchSettingData(const MatchSettingData& matchSettingData) {
+  Store(PlayerPreMatchSettingDataKey, matchSettingData);
+}
+
+std::optional<MatchSettingData> DataManager::LoadMatchSettingData() const {
+  return Load<MatchSettingData>(PlayerPreMatchSettingDataKey);
+}
+
+void DataManager::SaveStatisticsData(const StatisticsData& statisticsData) {
+  Store(PlayerPreStatisticsDataKey, statisticsData);
+}
+
+std::optional<StatisticsData> DataManager::LoadStatisticsData() const {
+  return Load<StatisticsData>(PlayerPreStatisticsDataKey);
+}
+
+void DataManager::SaveRateMe() { PlayerPrefs::SetInt(PlayerPreRateMe, 1); }
+
+bool DataManager::HadRateMe() const { return PlayerPrefs::GetInt(PlayerPreRateMe, 0) == 1; }

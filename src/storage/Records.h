@@ -1,0 +1,108 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "cards/CardRounsScore.h"
+#include "cards/Enums.h"
+#include "engine/Json.h"
+
+// The stored records. Their JSON texts persist between runs: members are
+// written in declaration order under the field names, enumerations as their
+// numbers, so neither the order nor the names may change.
+
+// Whose turn it is in a saved round, and that player's step.
+struct PlayerStatus {
+  PlayTurn PlayerName = PlayTurn::Prepare;
+  PlayerState State = PlayerState::Idle;
+
+  friend bool operator==(const PlayerStatus&, const PlayerStatus&) = default;
+};
+
+// The round in progress. Card lists hold card IDs; piles bottom first, top last.
+struct GameData {
+  int32_t RoundID = 0;
+  std::vector<int32_t> CardsPlayer1;
+  std::vector<int32_t> CardsPlayer2;
+  std::vector<int32_t> FaceDownStock;
+  std::vector<int32_t> FaceUpStock;
+  int32_t TurnNumber = 0;
+  int32_t TotalPassCount = 0;
+  GameState CurrentGameState = GameState::Prepare;
+  PlayerStatus CurrentPlayerCanPlay;
+
+  friend bool operator==(const GameData&, const GameData&) = default;
+};
+
+// One finished round: who won, how, and both hands in arrangement order.
+struct RoundWin {
+  int32_t RoundID = 0;
+  WinType Type = WinType::Knock;
+  PlayTurn PlayerWin = PlayTurn::Prepare;  // Prepare for a drawn round
+  int32_t WinDeadwood = 0;
+  int32_t Bonus = 0;
+  std::vector<CardRounsScore> ListCardPlayer_1;
+  std::vector<CardRounsScore> ListCardPlayer_2;
+
+  friend bool operator==(const RoundWin&, const RoundWin&) = default;
+};
+
+// The rounds of the current match, oldest first.
+struct AllRoundResult {
+  std::vector<RoundWin> Rounds;
+
+  friend bool operator==(const AllRoundResult&, const AllRoundResult&) = default;
+};
+
+struct SettingData {
+  int32_t CardFaceIndex = 0;
+  int32_t CardBackIndex = 0;
+  int32_t BackgroundIndex = 0;
+  // False when the member is absent; "on" for a fresh installation is the
+  // settings screen's default for no record at all.
+  bool SoundOn = false;
+
+  friend bool operator==(const SettingData&, const SettingData&) = default;
+};
+
+struct MatchSettingData {
+  int32_t MatchPointIndex = 0;
+  int32_t AiDiffIndex = 0;
+
+  friend bool operator==(const MatchSettingData&, const MatchSettingData&) = default;
+};
+
+struct StatisticsData {
+  int32_t Round = 0;
+  int32_t Knock = 0;
+  int32_t Gin = 0;
+  int32_t Undercut = 0;
+  int32_t Played = 0;
+  int32_t Won = 0;
+
+  friend bool operator==(const StatisticsData&, const StatisticsData&) = default;
+};
+
+// JSON forms, under the rules of engine/Json.h (Json::ToText / Json::FromText).
+Json::Value ToJson(const CardRounsScore& r);
+bool FromJson(const Json::Value& j, CardRounsScore& r);
+Json::Value ToJson(const PlayerStatus& r);
+bool FromJson(const Json::Value& j, PlayerStatus& r);
+Json::Value ToJson(const GameData& r);
+bool FromJson(const Json::Value& j, GameData& r);
+Json::Value ToJson(const RoundWin& r);
+bool FromJson(const Json::Value& j, RoundWin& r);
+Json::Value ToJson(const AllRoundResult& r);
+// A stored history comes from outside: rounds that are not readable or not
+// plausible are dropped one by one (one log line each), the rest are kept.
+// Fails only when "Rounds" is present and not an array.
+bool FromJson(const Json::Value& j, AllRoundResult& r);
+Json::Value ToJson(const SettingData& r);
+bool FromJson(const Json::Value& j, SettingData& r);
+Json::Value ToJson(const MatchSettingData& r);
+bool FromJson(const Json::Value& j, MatchSettingData& r);
+Json::Value ToJson(const StatisticsData& r);
+bool FromJson(const Json::Value& j, StatisticsData& r);
+
+// Why a round read from the store cannot be shown, or nullptr when it can.
+// `earlier` holds the rounds kept before it.
+const char* RoundWinProblem(const RoundWin& round, const std::vector<RoundWin>& earlier);

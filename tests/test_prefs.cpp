@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+std::vector<fs::path> FilesStartingWith(const fs::path& dir, const std::string& prefix) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
+  return out;
+}
+
+class PrefsTest : public ::testing::Test {
+ protected:
+  fs::path dir;
+  fs::path file;
+
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "prefs-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+    file = dir / "prefs.json";
+    Debug::ClearRecent();
+  }
+  void TearDown() override {
+    PrefStore::beforeRename = nullptr;
+    PlayerPrefs::SetStore(nullptr);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::unique_ptr<PrefStore> Open() { return PrefStore::OpenFile(dir.string()); }
+};
+}  // namespace
+
+TEST_F(PrefsTest, ValuesSurviveAReopenAndTheFileIsOneCompactObject) {
+  {
+    auto store = Open();
+    store->SetString("GameData", R"({"RoundID":1})");
+    store->SetString("Empty", "");
+    store->SetString("Text", "quote \" backslash \\ newline \n \xE2\x99\xA0");
+    store->SetInt("RateMe", 1);
+    store->SetInt("Min", INT_MIN);
+    store->SetInt("Max", INT_MAX);
+    store->SetInt("Switched", 5);
+    store->SetString("Switched", "now text");
+    store->SetString("Gone", "x");
+    store->DeleteKey("Gone");
+  }
+  EXPECT_EQ(ReadFile(file),
+            "{\"GameData\":\"{\\\"RoundID\\\":1}\",\"Empty\":\"\",\"Text\":\"quote \\\" backslash \\\\ newline \\n "
+            "\xE2\x99\xA0\",\"RateMe\":1,\"Min\":-2147483648,\"Max\":2147483647,\"Switched\":\"now text\"}\n");
+
+  auto store = Open();
+  EXPECT_EQ(store->GetString("GameData"), R"({"RoundID":1})");
+  EXPECT_TRUE(store->HasKey("Empty"));
+  EXPECT_EQ(store->GetString("Empty", "default"), "");
+  EXPECT_EQ(store->GetString("Text"), "quote \" backslash \\ newline \n \xE2\x99\xA0");
+  EXPECT_EQ(store->GetInt("RateMe"), 1);
+  EXPECT_EQ(store->GetInt("Min"), INT_MIN);
+  EXPECT_EQ(store->GetInt("Max"), INT_MAX);
+  EXPECT_EQ(store->GetString("Switched"), "now text");
+  EXPECT_EQ(store->GetInt("Switched", -7), -7);     // a text is not an integer
+  EXPECT_EQ(store->GetString("RateMe", "d"), "d");  // nor the other way round
+  EXPECT_FALSE(store->HasKey("Gone"));
+  EXPECT_EQ(store->GetString("Gone", "d"), "d");
+  EXPECT_EQ(store->GetInt("Gone", 9), 9);
+  EXPECT_TRUE(Debug::RecentLines().empty());
+}
+
+TEST_F(PrefsTest, DeleteAllEmptiesTheFile) {
+  {
+    auto store = Open();
+    store->SetInt("a", 1);
+    store->SetString("b", "x");
+    store->DeleteAll();
+  }
+  EXPECT_EQ(ReadFile(file), "{}\n");
+  auto store = Open();
+  EXPECT_FALSE(store->HasKey("a"));
+  EXPECT_FALSE(store->HasKey("b"));
+}
+
+TEST_F(PrefsTest, CrashBetweenTemporaryFileAndRenameKeepsTheOldFile) {
+  {
+    auto store = Open();
+    store->SetString("GameData", "old round");
+    store->SetInt("RateMe", 0);
+  }
+  const std::string before = ReadFile(file);
+
+  std::string tempPath, tempText;
+  PrefStore::beforeRename = [&](const std::string& path) {
+    tempPath = path;
+    tempText = ReadFile(path);
+    return false;  // the process dies here
+  };
+  {
+    auto store = Open();
+    store->SetString("GameData", "new round");
+    EXPECT_FALSE(store->Save());  // still failing: the disk is behind
+  }
+  // The new file had been written completely, in the same directory, but never took the old one's place.
+  EXPECT_EQ(fs::path(tempPath).parent_path(), dir);
+  EXPECT_EQ(tempText, "{\"GameData\":\"new round\",\"RateMe\":0}\n");
+  EXPECT_EQ(ReadFile(file), before);
+
+  PrefStore::beforeRename = nullptr;
+  auto reopened = Open();
+  EXPECT_EQ(reopened->GetString("GameData"), "old round");
+  EXPECT_EQ(reopened->GetInt("RateMe", -1), 0);
+}
+
+TEST_F(PrefsTest, AFailedWriteIsCaughtUpByTheNextOneOrBySave) {
+  auto store = Open();
+  store->SetString("a", "1");
+  PrefStore::beforeRename = [](const std::string&) { return false; };
+  store->SetString("b", "2");
+  PrefStore::beforeRename = nullptr;
+  EXPECT_TRUE(store->Save());
+  EXPECT_EQ(PrefStore::OpenFile(dir.string())->GetString("b"), "2");
+
+  PrefStore::beforeRename = [](const std::string&) { return false; };
+  store->SetString("c", "3");
+  PrefStore::beforeRename = nullptr;
+  store->SetString("d", "4");
+  auto reopened = Open();
+  EXPECT_EQ(reopened->GetString("c"), "3");
+  EXPECT_EQ(reopened->GetString("d"), "4");
+}
+
+TEST_F(PrefsTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
+  const std::vector<std::string> broken{"",
+                                        "{",
+                                        "{\"a\":\"x\"",
+                                        "[1,2]",
+                                        "\"text\"",
+                                        "42",
+                                        "null",
+                                        "{\"a\":1} trailing",
+                                        "\xFF\xFE\x00\x01",
+                                        "{\"a\":\"\xFF\"}"};
+  for (const auto& content : broken) {
+    SCOPED_TRACE(::testing::PrintToString(content));
+    for (const auto& p : FilesStartingWith(dir, "prefs.json")) fs::remove(p);
+    WriteFile(file, content);
+    Debug::ClearRecent();
+
+    auto store = Open();
+    EXPECT_FALSE(store->HasKey("a"));
+    EXPECT_FALSE(fs::exists(file));
+    auto aside = FilesStartingWith(dir, "prefs.json.broken-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadFile(aside[0]), content);
+    EXPECT_EQ(Debug::RecentLines().size(), 1u);
+    EXPECT_TRUE(Debug::HasLineContaining(aside[0].string()));
+
+    // The next write starts a new file and leaves the broken one alone.
+    store->SetInt("a", 2);
+    EXPECT_EQ(Open()->GetInt("a"), 2);
+    EXPECT_EQ(ReadFile(aside[0]), content);
+  }
+}
+
+TEST_F(PrefsTest, TwoBrokenFilesInARowAreBothKept) {
+  WriteFile(file, "first");
+  Open();
+  WriteFile(file, "second");
+  Open();
+  auto aside = FilesStartingWith(dir, "prefs.json.broken-");
+  ASSERT_EQ(aside.size(), 2u);
+  std::vector<std::string> contents{ReadFile(aside[0]), ReadFile(aside[1])};
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(PrefsTest, MembersOfOtherTypesAreIgnored) {
+  WriteFile(file, R"({"text":"x","int":-5,"bool":true,"null":null,"float":1.5,"whole float":2.0,"array":[1],)"
+                  R"("object":{"k":1},"too big":2147483648,"too small":-2147483649,"max":2147483647})");
+  auto store = Open();
+  EXPECT_EQ(store->GetString("text"), "x");
+  EXPECT_EQ(store->GetInt("int"), -5);
+  EXPECT_EQ(store->GetInt("max"), INT_MAX);
+  for (const char* key : {"bool", "null", "float", "whole float", "array", "object", "too big", "too small"}) {
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(store->HasKey(key));
+    EXPECT_EQ(store->GetInt(key, 77), 77);
+    EXPECT_EQ(store->GetString(key, "d"), "d");
+  }
+  EXPECT_TRUE(FilesStartingWith(dir, "prefs.json.broken-").empty());
+}
+
+TEST_F(PrefsTest, TemporaryFilesOfDeadWritersAreRemovedOnOpen) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const fs::path dead = dir / ("prefs.json.tmp-" + std::to_string(child));
+  const fs::path alive = dir / ("prefs.json.tmp-" + std::to_string(getppid()));
+  WriteFile(dead, "{\"half");
+  WriteFile(alive, "{\"in flight");
+  Open();
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(alive));
+}
+
+TEST_F(PrefsTest, PlayerPrefsUsesTheInstalledStoreAndDefaultsToMemory) {
+  PlayerPrefs::SetStore(nullptr);
+  EXPECT_FALSE(PlayerPrefs::Store().IsFileBacked());
+  PlayerPrefs::SetString("k", "memory");
+  PlayerPrefs::SetStore(nullptr);
+  EXPECT_FALSE(PlayerPrefs::HasKey("k"));  // a fresh memory store
+
+  PlayerPrefs::SetStore(Open());
+  PlayerPrefs::SetString("k", "disk");
+  PlayerPrefs::SetInt("n", 3);
+  EXPECT_TRUE(PlayerPrefs::Save());
+  EXPECT_EQ(PlayerPrefs::GetString("k"), "disk");
+  EXPECT_EQ(PlayerPrefs::GetInt("n"), 3);
+  PlayerPrefs::DeleteKey("n");
+  PlayerPrefs::SetStore(Open());
+  EXPECT_EQ(PlayerPrefs::GetString("k"), "disk");
+  EXPECT_FALSE(PlayerPrefs::HasKey("n"));
+  PlayerPrefs::DeleteAll();
+  EXPECT_FALSE(PlayerPrefs::HasKey("k"));
+  EXPECT_EQ(ReadFile(file), "{}\n");
+}
+
+namespace {
+// Sets or unsets an environment variable for the scope of a test.
+class EnvOverride {
+ public:
+  EnvOverride(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvOverride() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+}  // namespace
+
+TEST_F(PrefsTest, DefaultDataDirFollowsXdgDataHomeElseHome) {
+  const std::string home = (dir / "home").string();
+  EnvOverride homeEnv("HOME", home.c_str());
+  {
+    const std::string xdg = (dir / "xdg").string();
+    EnvOverride xdgEnv("XDG_DATA_HOME", xdg.c_str());
+    EXPECT_EQ(DefaultDataDir(), xdg + "/gin-rummy");
+    EXPECT_TRUE(fs::is_directory(xdg + "/gin-rummy"));
+  }
+  for (const char* xdg : {static_cast<const char*>(nullptr), "", "relative/path"}) {
+    SCOPED_TRACE(xdg ? xdg : "(unset)");
+    EnvOverride xdgEnv("XDG_DATA_HOME", xdg);
+    EXPECT_EQ(DefaultDataDir(), home + "/.local/share/gin-rummy");
+    EXPECT_TRUE(fs::is_directory(home + "/.local/share/gin-rummy"));
+  }
+}

@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Options.h"
+#include "engine/Prefs.h"
+#include "engine/Scene.h"
+#include "storage/DataManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+CardRounsScore C(CardSuit s, CardRank r) { return {s, r}; }
+
+// Ten cards a side unless told otherwise; the round id and kind as given.
+RoundWin MakeRound(int id, WinType type, PlayTurn winner, size_t cards1 = 10, size_t cards2 = 10) {
+  RoundWin r;
+  r.RoundID = id;
+  r.Type = type;
+  r.PlayerWin = winner;
+  r.WinDeadwood = 7 + id;
+  r.Bonus = type == WinType::BigGin ? 31 : 0;
+  for (size_t i = 0; i < cards1; ++i)
+    r.ListCardPlayer_1.push_back(C(static_cast<CardSuit>(i % 4), static_cast<CardRank>(i % 13)));
+  for (size_t i = 0; i < cards2; ++i)
+    r.ListCardPlayer_2.push_back(C(static_cast<CardSuit>(3 - i % 4), static_cast<CardRank>(12 - i % 13)));
+  return r;
+}
+
+template <class T>
+void ExpectExactForm(const T& record, const std::string& text) {
+  EXPECT_EQ(Json::ToText(record), text);
+  auto back = Json::FromText<T>(text);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, record);
+}
+
+class StorageTest : public ::testing::Test {
+ protected:
+  Scene scene;
+  DataManager* data = nullptr;
+  void SetUp() override {
+    PlayerPrefs::SetStore(nullptr);
+    Debug::ClearRecent();
+    data = DataManager::Instance();
+  }
+  void TearDown() override {
+    gDebugMode = false;
+    PlayerPrefs::SetStore(nullptr);
+  }
+  void Press(KeyCode key) {
+    scene.pendingInput.keysDown.insert(key);
+    scene.Tick(1.0 / 60);
+  }
+};
+}  // namespace
+
+TEST(StoredForm, EveryRecordHasItsExactText) {
+  ExpectExactForm(C(CardSuit::Spade, CardRank::K), R"({"Suit":3,"Rank":12})");
+  ExpectExactForm(PlayerStatus{PlayTurn::Player2, PlayerState::Discarding}, R"({"PlayerName":2,"State":2})");
+
+  GameData g;
+  g.RoundID = 4;
+  g.CardsPlayer1 = {52, 1, 17};
+  g.CardsPlayer2 = {2, 3};
+  g.FaceDownStock = {10, 11, 12};
+  g.FaceUpStock = {40};
+  g.TurnNumber = 9;
+  g.TotalPassCount = 1;
+  g.CurrentGameState = GameState::Knocking;
+  g.CurrentPlayerCanPlay = {PlayTurn::Player1, PlayerState::Drawing};
+  ExpectExactForm(g, R"({"RoundID":4,"CardsPlayer1":[52,1,17],"CardsPlayer2":[2,3],"FaceDownStock":[10,11,12],)"
+                     R"("FaceUpStock":[40],"TurnNumber":9,"TotalPassCount":1,"CurrentGameState":3,)"
+                     R"("CurrentPlayerCanPlay":{"PlayerName":1,"State":1}})");
+  ExpectExactForm(GameData{}, R"({"RoundID":0,"CardsPlayer1":[],"CardsPlayer2":[],"FaceDownStock":[],"FaceUpStock":[],)"
+                              R"("TurnNumber":0,"TotalPassCount":0,"CurrentGameState":0,)"
+                              R"("CurrentPlayerCanPlay":{"PlayerName":0,"State":0}})");
+
+  // A big gin by the computer.
+  RoundWin big{2,
+               WinType::BigGin,
+               PlayTurn::Player2,
+               18,
+               31,
+               {C(CardSuit::Heart, CardRank::Two), C(CardSuit::Club, CardRank::Q)},
+               {C(CardSuit::Diamond, CardRank::A)}};
+  const std::string bigText =
+      R"({"RoundID":2,"Type":3,"PlayerWin":2,"WinDeadwood":18,"Bonus":31,)"
+      R"("ListCardPlayer_1":[{"Suit":0,"Rank":1},{"Suit":2,"Rank":11}],"ListCardPlayer_2":[{"Suit":1,"Rank":0}]})";
+  ExpectExactForm(big, bigText);
+  ExpectExactForm(RoundWin{}, R"({"RoundID":0,"Type":0,"PlayerWin":0,"WinDeadwood":0,"Bonus":0,)"
+                              R"("ListCardPlayer_1":[],"ListCardPlayer_2":[]})");
+
+  RoundWin draw{3,
+                WinType::Draw,
+                PlayTurn::Prepare,
+                0,
+                0,
+                {C(CardSuit::Spade, CardRank::Ten)},
+                {C(CardSuit::Heart, CardRank::J)}};
+  ExpectExactForm(AllRoundResult{{big, draw}},
+                  R"({"Rounds":[)" + bigText +
+                      R"(,{"RoundID":3,"Type":4,"PlayerWin":0,"WinDeadwood":0,"Bonus":0,)"
+                      R"("ListCardPlayer_1":[{"Suit":3,"Rank":9}],"ListCardPlayer_2":[{"Suit":0,"Rank":10}]}]})");
+  ExpectExactForm(AllRoundResult{}, R"({"Rounds":[]})");
+
+  ExpectExactForm(SettingData{1, 2, 3, true},
+                  R"({"CardFaceIndex":1,"CardBackIndex":2,"BackgroundIndex":3,"SoundOn":true})");
+  ExpectExactForm(SettingData{0, 0, 0, false},
+                  R"({"CardFaceIndex":0,"CardBackIndex":0,"BackgroundIndex":0,"SoundOn":false})");
+  ExpectExactForm(MatchSettingData{2, 1}, R"({"MatchPointIndex":2,"AiDiffIndex":1})");
+  ExpectExactForm(StatisticsData{10, 3, 2, 1, 4, -5},
+                  R"({"Round":10,"Knock":3,"Gin":2,"Undercut":1,"Played":4,"Won":-5})");
+}
+
+TEST(StoredForm, AbsentMembersKeepDefaultsAndUnknownOnesAreIgnored) {
+  auto s = Json::FromText<SettingData>(R"({"Extra":[1,{"a":2}],"CardBackIndex":2,"CardFaceIndex":1})");
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(*s, (SettingData{1, 2, 0, false}));  // no SoundOn: sound off
+
+  auto empty = Json::FromText<SettingData>("{}");
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_FALSE(empty->SoundOn);
+
+  auto g = Json::FromText<GameData>(R"({"TurnNumber":5,"CurrentPlayerCanPlay":{"State":1},"Other":"x"})");
+  ASSERT_TRUE(g.has_value());
+  GameData expected;
+  expected.TurnNumber = 5;
+  expected.CurrentPlayerCanPlay.State = PlayerState::Drawing;
+  EXPECT_EQ(*g, expected);
+
+  auto stats = Json::FromText<StatisticsData>(R"({"Won":2147483647,"Played":-2147483648})");
+  ASSERT_TRUE(stats.has_value());
+  EXPECT_EQ(*stats, (StatisticsData{0, 0, 0, 0, INT32_MIN, INT32_MAX}));
+
+  auto rounds = Json::FromText<AllRoundResult>("{}");
+  ASSERT_TRUE(rounds.has_value());
+  EXPECT_TRUE(rounds->Rounds.empty());
+}
+
+TEST(StoredForm, TextThatIsNotARecordGivesNoRecord) {
+  const std::vector<std::string> notRecords{"",
+                                            " ",
+                                            "{",
+                                            "not json",
+                                            "null",
+                                            "[]",
+                                            "[{}]",
+                                            "\"{}\"",
+                                            "42",
+                                            "true",
+                                            R"({"CardFaceIndex":1} x)",
+                                            R"({"SoundOn":1})",
+                                            R"({"SoundOn":"true"})",
+                                            R"({"CardFaceIndex":"1"})",
+                                            R"({"CardFaceIndex":1.5})",
+                                            R"({"CardFaceIndex":2.0})",
+                                            R"({"CardFaceIndex":2147483648})",
+                                            R"({"CardFaceIndex":-2147483649})",
+                                            R"({"CardFaceIndex":null})",
+                                            R"({"CardBackIndex":[1]})"};
+  for (const auto& text : notRecords) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(Json::FromText<SettingData>(text).has_value());
+  }
+  const std::vector<std::string> notGameData{R"({"CardsPlayer1":[1,"2"]})",
+                                             R"({"CardsPlayer1":{}})",
+                                             R"({"FaceUpStock":[1.5]})",
+                                             R"({"CurrentPlayerCanPlay":3})",
+                                             R"({"CurrentPlayerCanPlay":{"State":"Idle"}})",
+                                             R"({"CurrentGameState":"2"})"};
+  for (const auto& text : notGameData) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(Json::FromText<GameData>(text).has_value());
+  }
+  EXPECT_FALSE(Json::FromText<AllRoundResult>(R"({"Rounds":{}})").has_value());
+  EXPECT_FALSE(Json::FromText<RoundWin>(R"({"ListCardPlayer_1":[{"Suit":"0"}]})").has_value());
+}
+
+TEST_F(StorageTest, FreshInstallationHasNothingStored) {
+  EXPECT_FALSE(data->HadSaveGame());
+  EXPECT_FALSE(data->LoadGameData().has_value());
+  EXPECT_TRUE(data->LoadAllRoundResult().empty());
+  EXPECT_FALSE(data->LoadSettingData().has_value());
+  EXPECT_FALSE(data->LoadMatchSettingData().has_value());
+  EXPECT_FALSE(data->LoadStatisticsData().has_value());
+  EXPECT_FALSE(data->HadRateMe());
+  // Reading creates nothing and reports nothing.
+  for (const char* key :
+       {"GameData", "RoundsData", "SettingData", "MatchSettingData", "StatisticsData", "RateMe", "GameDataBackup"})
+    EXPECT_FALSE(PlayerPrefs::HasKey(key)) << key;
+  EXPECT_TRUE(Debug::RecentLines().empty());
+}
+
+TEST_F(StorageTest, EveryRecordIsStoredUnderItsKeyAndReadBack) {
+  GameData g;
+  g.RoundID = 1;
+  g.CardsPlayer1 = {5, 3, 9, 1};
+  g.FaceDownStock = {20, 19, 18};
+  g.CurrentGameState = GameState::OutOfCard;
+  g.CurrentPlayerCanPlay = {PlayTurn::Player2, PlayerState::Idle};
+  data->SaveGameData(g);
+  EXPECT_EQ(PlayerPrefs::GetString("GameData"), Json::ToText(g));
+  EXPECT_TRUE(data->HadSaveGame());
+  EXPECT_EQ(data->LoadGameData(), g);
+
+  const std::vector<RoundWin> rounds{MakeRound(0, WinType::Knock, PlayTurn::Player1),
+                                     MakeRound(1, WinType::BigGin, PlayTurn::Player2, 10, 11),
+                                     MakeRound(2, WinType::Draw, PlayTurn::Prepare)};
+  data->SaveAllRoundResult(rounds);
+  EXPECT_EQ(PlayerPrefs::GetString("RoundsData"), Json::ToText(AllRoundResult{rounds}));
+  EXPECT_NE(PlayerPrefs::GetString("RoundsData").find(R"("RoundID":1,"Type":3,"PlayerWin":2,)"), std::string::npos);
+  EXPECT_EQ(data->LoadAllRoundResult(), rounds);
+
+  data->SaveSettingData({2, 1, 3, true});
+  EXPECT_EQ(PlayerPrefs::GetString("SettingData"), Json::ToText(SettingData{2, 1, 3, true}));
+  EXPECT_EQ(data->LoadSettingData(), (SettingData{2, 1, 3, true}));
+
+  data->SaveMatchSettingData({3, 2});
+  EXPECT_EQ(PlayerPrefs::GetString("MatchSettingData"), R"({"MatchPointIndex":3,"AiDiffIndex":2})");
+  EXPECT_EQ(data->LoadMatchSettingData(), (MatchSettingData{3, 2}));
+
+  data->SaveStatisticsData({5, 1, 1, 1, 2, 1});
+  EXPECT_EQ(PlayerPrefs::GetString("StatisticsData"), Json::ToText(StatisticsData{5, 1, 1, 1, 2, 1}));
+  EXPECT_EQ(data->LoadStatisticsData(), (StatisticsData{5, 1, 1, 1, 2, 1}));
+
+  data->SaveAllRoundResult({});
+  EXPECT_EQ(PlayerPrefs::GetString("RoundsData"), R"({"Rounds":[]})");
+  EXPECT_TRUE(data->LoadAllRoundResult().empty());
+  EXPECT_TRUE(Debug::RecentLines().empty());
+}
+
+TEST_F(StorageTest, RecordsSurviveARestartOnAFileStore) {
+  std::string tmpl = (fs::temp_directory_path() / "storage-test-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  GameData g;
+  g.CardsPlayer2 = {7, 8, 9};
+  g.CurrentGameState = GameState::Playing;
+  const std::vector<RoundWin> rounds{MakeRound(0, WinType::GoGin, PlayTurn::Player1)};
+
+  PlayerPrefs::SetStore(PrefStore::OpenFile(tmpl));
+  data->SaveGameData(g);
+  data->SaveAllRoundResult(rounds);
+  data->SaveSettingData({1, 1, 1, false});
+  data->SaveRateMe();
+
+  PlayerPrefs::SetStore(PrefStore::OpenFile(tmpl));
+  EXPECT_EQ(data->LoadGameData(), g);
+  EXPECT_EQ(data->LoadAllRoundResult(), rounds);
+  EXPECT_EQ(data->LoadSettingData(), (SettingData{1, 1, 1, false}));
+  EXPECT_TRUE(data->HadRateMe());
+  PlayerPrefs::SetStore(nullptr);
+  fs::remove_all(tmpl);
+}
+
+TEST_F(StorageTest, ClearedGameDataKeepsTheKeyWithEmptyText) {
+  data->SaveGameData(GameData{});
+  data->ClearGameData();
+  EXPECT_FALSE(data->HadSaveGame());
+  EXPECT_TRUE(PlayerPrefs::HasKey("GameData"));
+  EXPECT_EQ(PlayerPrefs::GetString("GameData", "absent"), "");
+  EXPECT_FALSE(data->LoadGameData().has_value());
+  EXPECT_TRUE(Debug::RecentLines().empty());  // empty text is no record, not a broken one
+}
+
+TEST_F(StorageTest, BackupCopiesTextBothWays) {
+  data->SaveGameDataBackup("backup text");
+  EXPECT_EQ(PlayerPrefs::GetString("GameDataBackup"), "backup text");
+  data->LoadGameDataBackup();
+  EXPECT_EQ(PlayerPrefs::GetString("GameData"), "backup text");
+
+  PlayerPrefs::DeleteKey("GameDataBackup");
+  data->LoadGameDataBackup();
+  EXPECT_TRUE(PlayerPrefs::HasKey("GameData"));
+  EXPECT_FALSE(data->HadSaveGame());
+}
+
+TEST_F(StorageTest, RateMeIsOneOnceSaved) {
+  PlayerPrefs::SetInt("RateMe", 2);
+  EXPECT_FALSE(data->HadRateMe());
+  PlayerPrefs::SetString("RateMe", "1");
+  EXPECT_FALSE(data->HadRateMe());
+  data->SaveRateMe();
+  EXPECT_EQ(PlayerPrefs::GetInt("RateMe"), 1);
+  EXPECT_TRUE(data->HadRateMe());
+}
+
+TEST_F(StorageTest, UnreadableTextIsNoRecordLoggedOnceAndLeftAsItIs) {
+  const char* garbage = R"({"CardFaceIndex":"broken")";
+  for (const char* key : {"GameData", "RoundsData", "SettingData", "MatchSettingData", "StatisticsData"}) {
+    for (const char* text :
+         {garbage, "[1,2]", R"({"Rounds":5,"CardsPlayer1":"x","Won":"x","AiDiffIndex":[],"SoundOn":0})"}) {
+      SCOPED_TRACE(std::string(key) + " = " + text);
+      PlayerPrefs::DeleteAll();
+      PlayerPrefs::SetString(key, text);
+      Debug::ClearRecent();
+      EXPECT_FALSE(data->LoadGameData().has_value());
+      EXPECT_TRUE(data->LoadAllRoundResult().empty());
+      EXPECT_FALSE(data->LoadSettingData().has_value());
+      EXPECT_FALSE(data->LoadMatchSettingData().has_value());
+      EXPECT_FALSE(data->LoadStatisticsData().has_value());
+      EXPECT_EQ(Debug::RecentLines().size(), 1u);
+      EXPECT_TRUE(Debug::HasLineContaining(key));
+      EXPECT_EQ(PlayerPrefs::GetString(key), text);
+    }
+  }
+  // The menu still sees a saved round: the text is not empty.
+  PlayerPrefs::SetString("GameData", garbage);
+  EXPECT_TRUE(data->HadSaveGame());
+}
+
+TEST_F(StorageTest, ImplausibleRoundsAreDroppedFromTheHistoryOneByOne) {
+  auto replace = [](RoundWin r, auto change) {
+    change(r);
+    return ToJson(r);
+  };
+  const RoundWin base = MakeRound(1, WinType::Knock, PlayTurn::Player1);
+  struct Case {
+    const char* name;
+    Json::Value round;
+    bool kept;
+  };
+  const std::vector<Case> cases{
+      {"knock by the user", ToJson(base), true},
+      {"draw by nobody", replace(base, [](RoundWin& r) { r.Type = WinType::Draw, r.PlayerWin = PlayTurn::Prepare; }),
+       true},
+      {"big gin, 21 cards", ToJson(MakeRound(1, WinType::BigGin, PlayTurn::Player2, 11, 10)), true},
+      {"one card a side", ToJson(MakeRound(1, WinType::Knock, PlayTurn::Player2, 1, 1)), true},
+      {"Type 5", replace(base, [](RoundWin& r) { r.Type = static_cast<WinType>(5); }), false},
+      {"Type -1", replace(base, [](RoundWin& r) { r.Type = static_cast<WinType>(-1); }), false},
+      {"PlayerWin 3", replace(base, [](RoundWin& r) { r.PlayerWin = static_cast<PlayTurn>(3); }), false},
+      {"PlayerWin -1", replace(base, [](RoundWin& r) { r.PlayerWin = static_cast<PlayTurn>(-1); }), false},
+      {"suit 4", replace(base, [](RoundWin& r) { r.ListCardPlayer_2[3].Suit = static_cast<CardSuit>(4); }), false},
+      {"suit -1", replace(base, [](RoundWin& r) { r.ListCardPlayer_1[0].Suit = static_cast<CardSuit>(-1); }), false},
+      {"rank 13", replace(base, [](RoundWin& r) { r.ListCardPlayer_1[9].Rank = static_cast<CardRank>(13); }), false},
+      {"rank -1", replace(base, [](RoundWin& r) { r.ListCardPlayer_2[0].Rank = static_cast<CardRank>(-1); }), false},
+      {"user's hand empty", ToJson(MakeRound(1, WinType::Knock, PlayTurn::Player1, 0, 10)), false},
+      {"computer's hand empty", ToJson(MakeRound(1, WinType::Knock, PlayTurn::Player1, 10, 0)), false},
+      {"no hands at all", Json::Value::object({{"RoundID", 1}, {"Type", 0}, {"PlayerWin", 1}}), false},
+      {"22 cards", ToJson(MakeRound(1, WinType::BigGin, PlayTurn::Player2, 11, 11)), false},
+      {"RoundID repeats the first", replace(base, [](RoundWin& r) { r.RoundID = 0; }), false},
+      {"not an object", Json::Value(5), false},
+      {"member of the wrong type",
+       [&] {
+         auto j = ToJson(base);
+         j["Bonus"] = "25";
+         return j;
+       }(),
+       false},
+      {"card of the wrong type", Json::Value::object({{"RoundID", 1}, {"ListCardPlayer_1", {1, 2}}}), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RoundWin first = MakeRound(0, WinType::GoGin, PlayTurn::Player1);
+    const RoundWin last = MakeRound(2, WinType::UnderCut, PlayTurn::Player2);
+    Json::Value history = Json::Value::object();
+    history["Rounds"] = Json::Value::array({ToJson(first), c.round, ToJson(last)});
+    const std::string text = Json::Dump(history);
+    PlayerPrefs::SetString("RoundsData", text);
+    Debug::ClearRecent();
+
+    const auto rounds = data->LoadAllRoundResult();
+    if (c.kept) {
+      ASSERT_EQ(rounds.size(), 3u);
+      EXPECT_EQ(ToJson(rounds[1]), c.round);
+      EXPECT_TRUE(Debug::RecentLines().empty());
+    } else {
+      EXPECT_EQ(rounds, (std::vector<RoundWin>{first, last}));
+      EXPECT_EQ(Debug::RecentLines().size(), 1u);
+      EXPECT_TRUE(Debug::HasLineContaining("index 1"));
+    }
+    EXPECT_EQ(PlayerPrefs::GetString("RoundsData"), text);  // reading never rewrites
+  }
+}
+
+TEST_F(StorageTest, ARoundIdIsARepeatOnlyOfARoundThatWasKept) {
+  RoundWin broken = MakeRound(0, WinType::Knock, PlayTurn::Player1);
+  broken.Type = static_cast<WinType>(9);
+  const RoundWin good = MakeRound(0, WinType::Knock, PlayTurn::Player2);
+  data->SaveAllRoundResult({broken, good, good});
+  EXPECT_EQ(data->LoadAllRoundResult(), std::vector<RoundWin>{good});
+  EXPECT_EQ(Debug::RecentLines().size(), 2u);
+}
+
+TEST_F(StorageTest, DebugKeysCopyTheSavedRoundOnlyInDebugMode) {
+  ASSERT_EQ(data->gameObject->scene(), &scene);
+  PlayerPrefs::SetString("GameData", "round A");
+
+  gDebugMode = false;
+  Press(KeyCode::S);
+  EXPECT_FALSE(PlayerPrefs::HasKey("GameDataBackup"));
+  PlayerPrefs::SetString("GameDataBackup", "round B");
+  Press(KeyCode::L);
+  EXPECT_EQ(PlayerPrefs::GetString("GameData"), "round A");
+
+  gDebugMode = true;
+  Press(KeyCode::R);  // not a storage key
+  EXPECT_EQ(PlayerPrefs::GetString("GameDataBackup"), "round B");
+  Press(KeyCode::S);
+  EXPECT_EQ(PlayerPrefs::GetString("GameDataBackup"), "round A");
+  PlayerPrefs::SetString("GameData", "round C");
+  scene.Tick(1.0 / 60);  // no key: nothing happens
+  EXPECT_EQ(PlayerPrefs::GetString("GameData"), "round C");
+  Press(KeyCode::L);
+  EXPECT_EQ(PlayerPrefs::GetString("GameData"), "round A");
+}
