@@ -108,10 +108,11 @@ bool SdlFrontEnd::Open(std::string& error) {
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 
-  white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+  // Not 1 x 1: the software renderer drops a clipped stretch of a single pixel.
+  white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 16, 16);
   if (white_) {
-    uint32_t px = 0xffffffffu;
-    SDL_UpdateTexture(white_, nullptr, &px, 4);
+    std::vector<uint32_t> px(16 * 16, 0xffffffffu);
+    SDL_UpdateTexture(white_, nullptr, px.data(), 16 * 4);
     SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
   }
   sprites_ = std::make_unique<frontend::SpriteCache>(renderer_, RasterizeArt);
@@ -240,6 +241,11 @@ void SdlFrontEnd::DrawSprite(const DrawItem& item, const CanvasMapping& map, boo
     p.h = -p.h;
   }
   SDL_FRect dst{p.x, p.y, p.w, p.h};
+  if (item.kind == DrawItem::Kind::Rect && item.rotation == 0) {
+    SDL_SetRenderDrawColor(renderer_, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b), Byte(item.color.a));
+    SDL_RenderFillRectF(renderer_, &dst);
+    return;
+  }
   if (exact && item.rotation == 0 && size.w == static_cast<int>(std::lround(p.w)) &&
       size.h == static_cast<int>(std::lround(p.h))) {
     // A picture made for this size lands on whole pixels, so it stays sharp.
@@ -247,7 +253,10 @@ void SdlFrontEnd::DrawSprite(const DrawItem& item, const CanvasMapping& map, boo
   }
   SDL_SetTextureColorMod(tex, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b));
   SDL_SetTextureAlphaMod(tex, Byte(item.color.a));
-  SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -item.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
+  if (item.rotation == 0 && flip == SDL_FLIP_NONE)
+    SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+  else
+    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -item.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
 void SdlFrontEnd::DrawText(const DrawItem& item, const CanvasMapping& map) {
@@ -345,7 +354,10 @@ int SdlFrontEnd::Run(Scene& scene, const std::function<void()>& afterFirstFrame)
     };
 
     int timeout = 0;
-    if (!scripted) timeout = loop.paused ? 1000 : frontend::WaitMilliseconds(dueIn());
+    if (loop.paused)
+      timeout = 1000;  // nothing runs until the window comes back
+    else if (!scripted)
+      timeout = frontend::WaitMilliseconds(dueIn());
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, timeout)) {
       HandleEvent(e, scene, loop);

@@ -75,7 +75,7 @@ class SdlFrontEnd {
   DesktopPlatform platform_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* white_ = nullptr;  // 1 x 1, tinted for plain rectangles
+  SDL_Texture* white_ = nullptr;  // tinted for turned plain rectangles
   int maxTexture_ = 0;
   std::unique_ptr<frontend::SpriteCache> sprites_;
   std::unique_ptr<frontend::TextRenderer> text_;

@@ -1,0 +1,634 @@
+#include <SDL.h>
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Platform.h"
+#include "engine/Render.h"
+#include "engine/RenderList.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/UI.h"
+#include "sdl/CommandLine.h"
+#include "sdl/FrameMath.h"
+#include "sdl/Screenshot.h"
+#include "sdl/SdlFrontEnd.h"
+#include "sdl/SpriteCache.h"
+#include "sdl/TextLayout.h"
+#include "sdl/TextRenderer.h"
+#include "sdl/art/Fonts.h"
+
+namespace fs = std::filesystem;
+using namespace frontend;
+
+namespace {
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "frontend-test-XXXXXX").string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+// ---------- command line ----------
+
+ParsedCommandLine Parse(std::vector<std::string> args) { return ParseCommandLine(args); }
+
+TEST(CommandLine, AcceptsEveryOptionInBothGnuForms) {
+  auto p = Parse({"--data-dir", "/tmp/d", "--seed=42", "--verbose", "--debug", "--fullscreen", "--screenshot",
+                  "out.png", "--frames=12", "--font", "f.ttf"});
+  ASSERT_TRUE(p.ok()) << p.error;
+  const CommandLineOptions& o = p.options;
+  EXPECT_EQ(o.dataDir, "/tmp/d");
+  EXPECT_EQ(o.seed, 42u);
+  EXPECT_TRUE(o.verbose && o.debug && o.fullscreen);
+  EXPECT_EQ(o.screenshot, "out.png");
+  EXPECT_EQ(o.frames, 12);
+  EXPECT_FALSE(o.after.has_value());
+  EXPECT_EQ(o.font, "f.ttf");
+  EXPECT_FALSE(o.help || o.version);
+
+  auto q = Parse({"--after", "2.5", "--arrange", "7H 8H 9H", "-h", "--version", "--seed", "18446744073709551615"});
+  ASSERT_TRUE(q.ok()) << q.error;
+  EXPECT_DOUBLE_EQ(*q.options.after, 2.5);
+  EXPECT_EQ(q.options.arrange, "7H 8H 9H");
+  EXPECT_TRUE(q.options.help && q.options.version);
+  EXPECT_EQ(q.options.seed, 18446744073709551615u);
+
+  EXPECT_TRUE(Parse({}).ok());
+  EXPECT_TRUE(Parse({"--arrange="}).ok());  // an empty hand is the command's to reject
+  EXPECT_EQ(Parse({"--seed", "1", "--seed", "2"}).options.seed, 2u);  // the last one wins
+}
+
+TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {{"--colour"}, "unrecognized option '--colour'"},
+      {{"-x"}, "unrecognized option '-x'"},
+      {{"--help=yes"}, "option '--help' doesn't allow an argument"},
+      {{"--seed"}, "option '--seed' requires an argument"},
+      {{"--data-dir"}, "option '--data-dir' requires an argument"},
+      {{"--seed", "-1"}, "invalid argument '-1' for '--seed'"},
+      {{"--seed", "12abc"}, "invalid argument '12abc' for '--seed'"},
+      {{"--seed", "99999999999999999999"}, "invalid argument '99999999999999999999' for '--seed'"},
+      {{"--frames", "0"}, "invalid argument '0' for '--frames'"},
+      {{"--after", "-1"}, "invalid argument '-1' for '--after'"},
+      {{"--after", "nan"}, "invalid argument 'nan' for '--after'"},
+      {{"--screenshot="}, "invalid argument '' for '--screenshot'"},
+      {{"table.png"}, "unexpected argument 'table.png'"},
+      {{"--", "x"}, "unexpected argument 'x'"},
+      {{"--frames", "3", "--after", "1"}, "options '--frames' and '--after' cannot be combined"},
+  };
+  for (const Case& c : cases) {
+    auto p = ParseCommandLine(c.args);
+    EXPECT_FALSE(p.ok()) << c.args[0];
+    EXPECT_EQ(p.error, c.message);
+  }
+}
+
+TEST(CommandLine, HelpNamesEveryOption) {
+  std::string help = UsageText("gin-rummy");
+  for (const char* opt : {"--help", "--version", "--data-dir", "--seed", "--verbose", "--debug", "--fullscreen",
+                          "--screenshot", "--frames", "--after", "--arrange", "--font"})
+    EXPECT_NE(help.find(opt), std::string::npos) << opt;
+  EXPECT_EQ(VersionText().rfind("gin-rummy ", 0), 0u);
+}
+
+// ---------- canvas to pixels ----------
+
+TEST(CanvasMapping, MatchesTheEngineAndFlipsY) {
+  for (auto [w, h] : {std::pair{1280, 720}, {1024, 768}, {2560, 1080}}) {
+    Scene scene;
+    scene.pendingInput.screenWidth = w;
+    scene.pendingInput.screenHeight = h;
+    scene.Tick(0);
+    CanvasMapping map{w, h, scene.CanvasScale()};
+    Rect r{-300, 100, 200, 50};  // bottom-left corner (-300, 100)
+    PixelRect p = map.ToPixels(r);
+    Vector2 topLeft = scene.CanvasToScreen({r.x, r.y + r.h});
+    Vector2 bottomRight = scene.CanvasToScreen({r.x + r.w, r.y});
+    EXPECT_FLOAT_EQ(p.x, topLeft.x);
+    EXPECT_FLOAT_EQ(p.y, topLeft.y);
+    EXPECT_NEAR(p.x + p.w, bottomRight.x, 1e-3);
+    EXPECT_NEAR(p.y + p.h, bottomRight.y, 1e-3);
+  }
+  // The reference canvas fills a 16:9 window exactly.
+  CanvasMapping map{1280, 720, 1280.0f / 1920.0f};
+  EXPECT_EQ(map.ToPixels({-960, -540, 1920, 1080}), (PixelRect{0, 0, 1280, 720}));
+}
+
+TEST(CanvasMapping, ClipCoversPartialPixelsAndStaysOnTarget) {
+  CanvasMapping map{100, 100, 1};
+  // Canvas x -10.5..10.5 is pixels 39.5..60.5; y 0..20 (up) is pixels 30..50 (down).
+  EXPECT_EQ(map.ToClip({-10.5f, 0, 21, 20}), (CanvasMapping::Clip{39, 30, 22, 20}));
+  EXPECT_EQ(map.ToClip({-80, -80, 200, 200}), (CanvasMapping::Clip{0, 0, 100, 100}));
+  EXPECT_EQ(map.ToClip({200, 200, 10, 10}).w, 0);
+}
+
+TEST(CanvasMapping, OutsideAccountsForRotation) {
+  CanvasMapping map{100, 100, 1};
+  EXPECT_FALSE(map.Outside({10, 10, 20, 20}, 0));
+  EXPECT_TRUE(map.Outside({-30, 10, 20, 20}, 0));
+  // A tall thin bar just left of the target reaches in once turned.
+  PixelRect bar{-8, 30, 4, 40};
+  EXPECT_TRUE(map.Outside(bar, 0));
+  EXPECT_FALSE(map.Outside(bar, 90));
+  EXPECT_TRUE(map.Outside({100, 0, 10, 10}, 0));  // touching the edge draws nothing
+}
+
+TEST(FitPreserveAspect, CentresThePictureInsideTheBox) {
+  struct Case {
+    PixelRect box;
+    float pw, ph;
+    PixelRect expected;
+  };
+  const std::vector<Case> cases{
+      {{0, 0, 100, 100}, 150, 210, {(100 - 100 * 150.0f / 210) / 2, 0, 100 * 150.0f / 210, 100}},
+      {{10, 20, 200, 50}, 100, 100, {85, 20, 50, 50}},
+      {{0, 0, 80, 40}, 0, 0, {0, 0, 80, 40}},        // unknown aspect: the box
+      {{100, 0, -50, 100}, 1, 1, {100, 25, -50, 50}},  // a mirrored box stays mirrored
+  };
+  for (const Case& c : cases) {
+    PixelRect r = FitPreserveAspect(c.box, c.pw, c.ph);
+    EXPECT_NEAR(r.x, c.expected.x, 1e-3);
+    EXPECT_NEAR(r.y, c.expected.y, 1e-3);
+    EXPECT_NEAR(r.w, c.expected.w, 1e-3);
+    EXPECT_NEAR(r.h, c.expected.h, 1e-3);
+  }
+}
+
+TEST(RasterSize, RoundsAndStaysWithinTheTextureLimit) {
+  EXPECT_EQ(RasterSize(99.5f, 139.4f, 0), (PixelSize{100, 139}));
+  EXPECT_EQ(RasterSize(-100, 50, 0), (PixelSize{100, 50}));
+  EXPECT_EQ(RasterSize(0.2f, 0.2f, 0), (PixelSize{1, 1}));
+  EXPECT_EQ(RasterSize(8000, 4000, 4096), (PixelSize{4096, 2048}));
+}
+
+TEST(OpenUrl, OnlyWebLinksAreOpened) {
+  for (const char* ok : {"https://example.org/privacy", "http://example.org", "HTTPS://EXAMPLE.ORG/a?b=c"})
+    EXPECT_TRUE(IsOpenableUrl(ok)) << ok;
+  for (const char* bad : {"", "https://", "market://details?id=x", "file:///etc/passwd", "javascript:alert(1)",
+                          "ftp://example.org", "https://example.org/a b", "https://example.org/\n--arg", "example.org"})
+    EXPECT_FALSE(IsOpenableUrl(bad)) << bad;
+}
+
+TEST(FrameFingerprint, SeesEveryFieldThatChangesThePicture) {
+  DrawItem base;
+  base.kind = DrawItem::Kind::Text;
+  base.text = "KNOCK";
+  base.rect = {0, 0, 100, 40};
+  const uint64_t h = FrameFingerprint({base});
+  EXPECT_EQ(FrameFingerprint({base}), h);
+  std::vector<std::function<void(DrawItem&)>> changes{
+      [](DrawItem& d) { d.text = "GIN"; },
+      [](DrawItem& d) { d.rect.x = 1; },
+      [](DrawItem& d) { d.color.a = 0.5f; },
+      [](DrawItem& d) { d.bold = true; },
+      [](DrawItem& d) { d.alignment = TextAnchor::UpperLeft; },
+      [](DrawItem& d) { d.preserveAspect = true; },
+      [](DrawItem& d) { d.clip = Rect{0, 0, 10, 10}; },
+      [](DrawItem& d) { d.fontSize = 30; },
+  };
+  for (size_t i = 0; i < changes.size(); ++i) {
+    DrawItem d = base;
+    changes[i](d);
+    EXPECT_NE(FrameFingerprint({d}), h) << "change " << i;
+  }
+  EXPECT_NE(FrameFingerprint({base, base}), h);
+}
+
+// ---------- pacing ----------
+
+TEST(Pacing, FullRateWhileMovingIdleRateOtherwiseAndWakeUpsOnTime) {
+  const double frame = 1.0 / 60, idle = 0.1;
+  struct Case {
+    bool animating, input;
+    std::optional<double> next;
+    double expected;
+  };
+  const std::vector<Case> cases{
+      {false, false, std::nullopt, idle},   // nothing pending: slow ticks keep countdowns going
+      {true, false, std::nullopt, frame},   // a tween or a held pointer
+      {false, true, std::nullopt, frame},   // a touch is answered in the next frame
+      {false, false, 0.04, 0.04},           // a routine wake-up pulls the tick forward exactly
+      {false, false, 0.0, frame},           // due now: next frame, never a busy loop
+      {false, false, 0.005, frame},
+      {false, false, 3.0, idle},            // far away: the idle tick comes first
+      {true, false, 0.04, frame},
+  };
+  for (const Case& c : cases) {
+    PaceInput in;
+    in.frameInterval = frame;
+    in.idleInterval = idle;
+    in.animating = c.animating;
+    in.inputPending = c.input;
+    in.nextEventDelay = c.next;
+    EXPECT_DOUBLE_EQ(NextTickDelay(in), c.expected);
+  }
+}
+
+TEST(Pacing, FrameRateClockAndWaits) {
+  EXPECT_DOUBLE_EQ(FrameIntervalFor(-1), 1.0 / 60);
+  EXPECT_DOUBLE_EQ(FrameIntervalFor(0), 1.0 / 60);
+  EXPECT_DOUBLE_EQ(FrameIntervalFor(30), 1.0 / 30);
+  EXPECT_FALSE(RealDelayUntil(std::nullopt, 5, 1).has_value());
+  EXPECT_FALSE(RealDelayUntil(10.0, 5, 0).has_value());  // game time stands still
+  EXPECT_DOUBLE_EQ(*RealDelayUntil(10.0, 5, 2), 2.5);
+  EXPECT_DOUBLE_EQ(*RealDelayUntil(4.0, 5, 1), 0.0);
+  // After a stall or a pause the clock moves one short step, not the time away.
+  EXPECT_DOUBLE_EQ(ClampFrameDelta(30.0), 0.25);
+  EXPECT_DOUBLE_EQ(ClampFrameDelta(-0.001), 0.0);
+  EXPECT_DOUBLE_EQ(ClampFrameDelta(0.016), 0.016);
+  // Waits round up, so a tick is never early for the wake-up it waits for.
+  EXPECT_EQ(WaitMilliseconds(0.0161), 17);
+  EXPECT_EQ(WaitMilliseconds(0.016), 16);
+  EXPECT_EQ(WaitMilliseconds(-1), 0);
+}
+
+// ---------- text layout ----------
+
+int Mono(const std::string& s) { return static_cast<int>(s.size()) * 10; }
+
+std::vector<TextRun> Plain(const std::string& s) { return {{s, Color::White()}}; }
+
+TEST(TextLayout, WrapsAtSpacesWithinTheWidth) {
+  TextBlock b = LayoutText(Plain("GIN RUMMY IS FUN"), 95, HAlign::Left, Mono);
+  ASSERT_EQ(b.lineCount(), 2);
+  EXPECT_EQ(b.lineWidths, (std::vector<int>{90, 60}));  // "GIN RUMMY" | "IS FUN"
+  ASSERT_EQ(b.pieces.size(), 2u);
+  EXPECT_EQ(b.pieces[0].text, "GIN RUMMY");
+  EXPECT_EQ(b.pieces[1].text, "IS FUN");
+  EXPECT_EQ(b.pieces[1].x, 0);
+  EXPECT_EQ(b.pieces[1].line, 1);
+  EXPECT_EQ(b.width, 90);
+
+  EXPECT_EQ(LayoutText(Plain("GIN RUMMY IS FUN"), 0, HAlign::Left, Mono).lineCount(), 1);
+  // A word wider than the box gets a line of its own and is not cut.
+  TextBlock longWord = LayoutText(Plain("A DEADWOODPOINTS B"), 50, HAlign::Left, Mono);
+  EXPECT_EQ(longWord.lineWidths, (std::vector<int>{10, 140, 10}));
+  // A newline always breaks; an empty line keeps its height.
+  EXPECT_EQ(LayoutText(Plain("ROUND 1\n\nTOTAL"), 0, HAlign::Left, Mono).lineWidths, (std::vector<int>{70, 0, 50}));
+}
+
+TEST(TextLayout, ColouredRunsKeepTheirPlaceAndAlignmentShiftsLines) {
+  const Color red{1, 0, 0, 1};
+  std::vector<TextRun> runs{{"SCORE 1", Color::White()}, {"25", red}, {" TO GO", Color::White()}};
+  TextBlock b = LayoutText(runs, 0, HAlign::Left, Mono);
+  ASSERT_EQ(b.pieces.size(), 3u);
+  EXPECT_EQ(b.pieces[0].text, "SCORE 1");
+  EXPECT_EQ(b.pieces[1].text, "25");
+  EXPECT_EQ(b.pieces[1].x, 70);
+  EXPECT_EQ(b.pieces[1].color, red);
+  EXPECT_EQ(b.pieces[2].text, "TO GO");
+  EXPECT_EQ(b.pieces[2].x, 100);
+
+  TextBlock c = LayoutText(Plain("AB CDEF"), 45, HAlign::Center, Mono);
+  ASSERT_EQ(c.pieces.size(), 2u);
+  EXPECT_EQ(c.width, 40);
+  EXPECT_EQ(c.pieces[0].x, 10);  // "AB" centred over "CDEF"
+  EXPECT_EQ(c.pieces[1].x, 0);
+  TextBlock r = LayoutText(Plain("AB CDEF"), 45, HAlign::Right, Mono);
+  EXPECT_EQ(r.pieces[0].x, 20);
+}
+
+TEST(BlendOver, StraightAlphaOverWithoutDarkenedEdges) {
+  struct Case {
+    uint32_t dst, src, expected;
+  };
+  const std::vector<Case> cases{
+      {0x00000000, 0x80ff0000, 0x80ff0000},  // half red over nothing stays pure red, half covering
+      {0xff0000ff, 0xffff0000, 0xffff0000},  // opaque replaces
+      {0xff0000ff, 0x00ff0000, 0xff0000ff},  // transparent leaves
+      {0xff000000, 0x80ffffff, 0xff808080},  // half white over black
+  };
+  for (const Case& c : cases) {
+    uint32_t dst = c.dst;
+    BlendOver(&dst, 1, 1, 1, &c.src, 1, 1, 1, 0, 0);
+    EXPECT_EQ(dst, c.expected) << std::hex << c.dst << " " << c.src;
+  }
+  // Pixels beyond the target are dropped, not written past it.
+  std::vector<uint32_t> dst(4, 0), src(9, 0xffffffff);
+  BlendOver(dst.data(), 2, 2, 2, src.data(), 3, 3, 3, 1, -1);
+  EXPECT_EQ(dst, (std::vector<uint32_t>{0, 0xffffffff, 0, 0xffffffff}));
+}
+
+// ---------- pictures ----------
+
+TEST(Screenshot, WritesThePixelsAsPng) {
+  TempDir dir;
+  const int w = 3, h = 2, pitch = 16;  // rows padded beyond the 12 bytes of pixels
+  std::vector<uint32_t> px(8, 0);
+  const uint32_t colours[6] = {0xff102030, 0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff, 0x00445566};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) px[static_cast<size_t>(y * 4 + x)] = colours[y * 3 + x];
+  std::string path = (dir.path / "shot.png").string(), error;
+  ASSERT_TRUE(WritePng(path, px.data(), w, h, pitch, error)) << error;
+  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+  ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+  ASSERT_EQ(cairo_image_surface_get_width(s), w);
+  ASSERT_EQ(cairo_image_surface_get_height(s), h);
+  auto* data = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t got = reinterpret_cast<uint32_t*>(data + y * stride)[x] & 0xffffff;
+      EXPECT_EQ(got, colours[y * 3 + x] & 0xffffff) << x << "," << y;  // the frame is opaque: alpha is ignored
+    }
+  cairo_surface_destroy(s);
+
+  EXPECT_FALSE(WritePng((dir.path / "missing" / "shot.png").string(), px.data(), w, h, pitch, error));
+  EXPECT_NE(error.find("missing"), std::string::npos);
+}
+
+TEST(Placeholder, CardShapeInAColourOfItsHandle) {
+  std::vector<uint32_t> a, b, felt;
+  PlaceholderSprite("face/9/Heart/A", 50, 70, a);
+  PlaceholderSprite("face/9/Spade/K", 50, 70, b);
+  PlaceholderSprite("bg/9", 20, 10, felt);
+  ASSERT_EQ(a.size(), 50u * 70u);
+  EXPECT_EQ(a[0] >> 24, 0u);                   // rounded corner
+  EXPECT_EQ(a[35 * 50 + 25] >> 24, 255u);      // solid middle
+  EXPECT_NE(a[35 * 50 + 25], b[35 * 50 + 25]);  // another handle, another colour
+  for (uint32_t p : felt) EXPECT_EQ(p >> 24, 255u);
+}
+
+// ---------- textures without a display ----------
+
+// A software renderer on a plain surface: no window, no video driver.
+struct SoftwareTarget {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 200, 100, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  ~SoftwareTarget() {
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+  uint32_t Pixel(int x, int y) const {
+    return static_cast<const uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x];
+  }
+};
+
+TEST(SpriteCache, ExactSizesAndStandInsOnceTheFrameBudgetIsSpent) {
+  SoftwareTarget target;
+  ASSERT_NE(target.renderer, nullptr) << SDL_GetError();
+  int made = 0;
+  SpriteCache cache(
+      target.renderer,
+      [&](const std::string& handle, int w, int h, std::vector<uint32_t>& px) {
+        ++made;
+        if (handle == "unknown") return false;
+        px.assign(static_cast<size_t>(w) * h, 0xff00ff00);
+        return true;
+      },
+      1000 * 4);  // room for 1000 pixels
+
+  cache.BeginFrame(1e9);
+  auto a = cache.Get("back/0", {10, 14});
+  EXPECT_TRUE(a.exact);
+  EXPECT_EQ(cache.Get("back/0", {10, 14}).texture, a.texture);
+  EXPECT_EQ(made, 1);
+  auto missing = cache.Get("unknown", {4, 4});  // drawn as a placeholder, still a texture
+  EXPECT_NE(missing.texture, nullptr);
+  cache.EndFrame();
+
+  // No time left this frame: a new size of a known picture borrows the nearest one.
+  cache.BeginFrame(0);
+  cache.Get("back/0", {10, 14});
+  auto standIn = cache.Get("back/0", {11, 15});
+  EXPECT_FALSE(standIn.exact);
+  EXPECT_EQ(standIn.texture, a.texture);
+  auto fresh = cache.Get("bg/0", {5, 5});  // nothing to borrow: made anyway
+  EXPECT_TRUE(fresh.exact);
+  cache.EndFrame();
+
+  // Over the byte budget the least recently used textures go, never this frame's.
+  cache.BeginFrame(1e9);
+  cache.Get("big", {30, 30});
+  cache.EndFrame();
+  EXPECT_LE(cache.bytes(), 1000u * 4);
+  cache.BeginFrame(1e9);
+  EXPECT_TRUE(cache.Get("big", {30, 30}).exact);
+  int before = made;
+  cache.Get("big", {30, 30});
+  EXPECT_EQ(made, before);
+  cache.EndFrame();
+  cache.DropUnused();
+  EXPECT_EQ(cache.textureCount(), 1u);
+}
+
+TEST(TextRenderer, WrapsAndColoursRuns) {
+  SoftwareTarget target;
+  std::string font = art::FindFontFile("DejaVu Sans", false);
+  ASSERT_FALSE(font.empty()) << "the DejaVu fonts are part of the set-up";
+  TextRenderer text(target.renderer, font, art::FindFontFile("DejaVu Sans", true));
+  ASSERT_TRUE(text.ok()) << text.error();
+
+  auto one = text.Get("KNOCK NOW", 20, false, Color::White(), 1000, HAlign::Left);
+  auto two = text.Get("KNOCK NOW", 20, false, Color::White(), 70, HAlign::Left);
+  ASSERT_NE(one.texture, nullptr);
+  EXPECT_GT(two.h, one.h);
+  EXPECT_LT(two.w, one.w);
+  EXPECT_EQ(text.Get("KNOCK NOW", 20, false, Color::White(), 1000, HAlign::Left).texture, one.texture);
+  EXPECT_NE(text.Get("KNOCK NOW", 20, true, Color::White(), 1000, HAlign::Left).texture, one.texture);
+  EXPECT_EQ(text.Get("", 20, false, Color::White(), 100, HAlign::Left).texture, nullptr);
+
+  // White text with a red run: both colours reach the target.
+  auto label = text.Get("AAAA <color=#ff0000ff>BBBB</color>", 40, true, Color::White(), 1000, HAlign::Left);
+  ASSERT_NE(label.texture, nullptr);
+  SDL_SetRenderDrawColor(target.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(target.renderer);
+  SDL_Rect dst{0, 0, label.w, label.h};
+  SDL_RenderCopy(target.renderer, label.texture, nullptr, &dst);
+  int white = 0, red = 0;
+  for (int y = 0; y < std::min(label.h, 100); ++y)
+    for (int x = 0; x < std::min(label.w, 200); ++x) {
+      uint32_t p = target.Pixel(x, y);
+      int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+      if (r > 200 && g > 200 && b > 200) ++white;
+      if (r > 200 && g < 40 && b < 40) ++red;
+    }
+  EXPECT_GT(white, 50);
+  EXPECT_GT(red, 50);
+}
+
+// ---------- the window loop on SDL's dummy video driver ----------
+
+struct Probe : Behaviour {
+  std::vector<std::string>* log = nullptr;
+  int quitAtFrame = 0;
+  void Update() override {
+    log->push_back("update");
+    if (quitAtFrame && static_cast<int>(Time::frameCount()) == quitAtFrame) Application::Quit();
+  }
+  void OnApplicationPause(bool p) override { log->push_back(p ? "pause" : "resume"); }
+  void OnApplicationQuit() override { log->push_back("quit"); }
+};
+
+class WindowLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+  }
+  void TearDown() override { Platform::Set(nullptr); }
+
+  std::unique_ptr<SdlFrontEnd> Open(FrontEndConfig config) {
+    auto fe = std::make_unique<SdlFrontEnd>(config);
+    std::string error;
+    EXPECT_TRUE(fe->Open(error)) << error;
+    Platform::Set(&fe->platform());
+    return fe;
+  }
+
+  // A canvas with a red left half and a black right half, plus a button.
+  GameObject* BuildCanvas(Scene& scene) {
+    auto* canvas = scene.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<RectTransform>()->Stretch();
+    auto* left = scene.CreateObject("Left", &canvas->transform);
+    auto* rt = left->AddComponent<RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {0.5f, 1};
+    rt->sizeDelta = {0, 0};
+    left->AddComponent<Image>()->color = {1, 0, 0, 1};
+    return canvas;
+  }
+
+  static uint32_t PixelAt(cairo_surface_t* s, int x, int y) {
+    auto* data = cairo_image_surface_get_data(s);
+    return reinterpret_cast<uint32_t*>(data + y * cairo_image_surface_get_stride(s))[x] & 0xffffff;
+  }
+
+  std::vector<std::string> log;
+};
+
+TEST_F(WindowLoop, ScreenshotShowsTheCanvasWhereTheLayoutPutsIt) {
+  TempDir dir;
+  FrontEndConfig config;
+  config.screenshot = (dir.path / "shot.png").string();
+  config.frames = 2;
+  auto fe = Open(config);
+  Scene scene;
+  GameObject* canvas = BuildCanvas(scene);
+  // A masked panel: the child is larger than its mask and must be cut to it.
+  auto* mask = scene.CreateObject("Mask", &canvas->transform);
+  auto* mrt = mask->AddComponent<RectTransform>();
+  mrt->anchoredPosition = {480, 0};
+  mrt->sizeDelta = {200, 200};
+  mask->AddComponent<RectMask2D>();
+  auto* inner = scene.CreateObject("Inner", &mask->transform);
+  inner->AddComponent<RectTransform>()->sizeDelta = {600, 600};
+  inner->AddComponent<Image>()->color = {0, 0, 1, 1};
+  // A world sprite near the top, drawn under the canvas.
+  auto* card = scene.CreateObject("Card");
+  card->transform.localPosition = {4.8f, 4.0f, 0};
+  card->AddComponent<SpriteRenderer>()->sprite = "back/0";
+
+  EXPECT_EQ(fe->Run(scene), 0);
+  EXPECT_EQ(fe->stats().ticks, 2u);
+  cairo_surface_t* s = cairo_image_surface_create_from_png(config.screenshot.c_str());
+  ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(s), 1280);
+  EXPECT_EQ(cairo_image_surface_get_height(s), 720);
+  EXPECT_EQ(PixelAt(s, 10, 10), 0xff0000u);     // left half red
+  EXPECT_EQ(PixelAt(s, 639, 710), 0xff0000u);
+  EXPECT_EQ(PixelAt(s, 641, 710), 0x000000u);   // right half black
+  EXPECT_EQ(PixelAt(s, 960, 360), 0x0000ffu);   // the masked panel at canvas (480, 0)
+  EXPECT_EQ(PixelAt(s, 960, 360 + 60), 0x0000ffu);
+  EXPECT_EQ(PixelAt(s, 960, 360 + 75), 0x000000u);  // cut at the mask's edge (100 units = 66.7 px)
+  EXPECT_NE(PixelAt(s, 960, 360 - 267), 0x000000u);  // the card back at world (4.8, 4.0)
+  cairo_surface_destroy(s);
+}
+
+TEST_F(WindowLoop, ClickReachesTheButtonAndCloseRunsQuitOnce) {
+  FrontEndConfig config;
+  config.frames = 3;
+  auto fe = Open(config);
+  Scene scene;
+  GameObject* canvas = BuildCanvas(scene);
+  auto* btn = scene.CreateObject("Btn", &canvas->transform);
+  btn->AddComponent<RectTransform>()->sizeDelta = {200, 100};
+  btn->AddComponent<Image>();
+  int clicks = 0;
+  btn->AddComponent<Button>()->AddListener([&] { ++clicks; });
+  scene.CreateObject("Probe")->AddComponent<Probe>()->log = &log;
+
+  // A press and release on the window's centre, then the close button.
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 640;
+  e.button.y = 360;
+  SDL_PushEvent(&e);
+  e.type = SDL_MOUSEBUTTONUP;
+  SDL_PushEvent(&e);
+  EXPECT_EQ(fe->Run(scene), 0);
+  EXPECT_EQ(clicks, 1);
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  log.clear();
+  EXPECT_EQ(fe->Run(scene), 0);
+  EXPECT_EQ(log, std::vector<std::string>{"quit"});  // no frame after the close, quit delivered once
+}
+
+TEST_F(WindowLoop, PlatformQuitEndsTheLoopAfterApplicationQuit) {
+  FrontEndConfig config;
+  config.frames = 50;
+  auto fe = Open(config);
+  Scene scene;
+  auto* probe = scene.CreateObject("Probe")->AddComponent<Probe>();
+  probe->log = &log;
+  probe->quitAtFrame = 3;
+  EXPECT_EQ(fe->Run(scene), 0);
+  EXPECT_EQ(fe->stats().ticks, 3u);
+  EXPECT_EQ(log, (std::vector<std::string>{"update", "update", "update", "quit"}));
+}
+
+TEST_F(WindowLoop, NoFramesRunWhileMinimised) {
+  FrontEndConfig config;
+  config.frames = 2;
+  auto fe = Open(config);
+  Scene scene;
+  scene.CreateObject("Probe")->AddComponent<Probe>()->log = &log;
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(fe->window());
+  e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  SDL_PushEvent(&e);
+  // The window comes back a little later, from SDL's timer thread.
+  SDL_TimerID timer = SDL_AddTimer(
+      150,
+      [](Uint32, void* id) -> Uint32 {
+        SDL_Event r{};
+        r.type = SDL_WINDOWEVENT;
+        r.window.windowID = static_cast<Uint32>(reinterpret_cast<uintptr_t>(id));
+        r.window.event = SDL_WINDOWEVENT_RESTORED;
+        SDL_PushEvent(&r);
+        return 0;
+      },
+      reinterpret_cast<void*>(static_cast<uintptr_t>(SDL_GetWindowID(fe->window()))));
+  uint64_t t0 = SDL_GetTicks64();
+  EXPECT_EQ(fe->Run(scene), 0);
+  SDL_RemoveTimer(timer);
+  EXPECT_GE(SDL_GetTicks64() - t0, 140u);
+  EXPECT_EQ(log, (std::vector<std::string>{"pause", "resume", "update", "update", "quit"}));
+}
+
+}  // namespace
