@@ -1,0 +1,225 @@
+// The computer's turn steps and its draw, pass, discard and knock decisions.
+//
+// The evaluations run many times per simulated round, so they work on a stack copy
+// of the hand's card records and the fixed-storage MeldSplit, never on vectors.
+
+#include <array>
+#include <span>
+
+#include "cards/Meld.h"
+#include "cards/Player.h"
+#include "engine/Random.h"
+#include "round/GameManger.h"
+#include "screens/GameplayHUD.h"
+#include "screens/HUDManager.h"
+#include "table/CardController.h"
+
+namespace {
+
+constexpr double kStepDelay = 0.25;
+// Threshold of the near-melds (pairs and two-card sequences) counted while discarding.
+constexpr int kNearMeldThreshold = 2;
+constexpr int kKnockLimit = 10;
+// Easy takes the upcard when Range(0, 100) falls at or below this.
+constexpr int kEasyTakeUpcardMax = 50;
+
+// The hand's card records in `Cards` order, with room for one candidate card.
+class HandView {
+ public:
+  explicit HandView(const std::vector<CardController*>& hand) {
+    for (const CardController* c : hand) {
+      if (c->Card() && count < kCardCount) cards[count++] = c->Card();
+    }
+  }
+
+  std::span<const Card* const> Hand() const { return {cards.data(), count}; }
+
+  // The first hand card with this ID, as GetCardControllerByID finds it.
+  const Card* Find(int32_t id) const {
+    for (size_t i = 0; i < count; ++i) {
+      if (cards[i]->ID == id) return cards[i];
+    }
+    return nullptr;
+  }
+
+  CardMatrix MatrixWith(const Card* guessCard) const {
+    CardMatrix matrix = BuildMatrix(Hand());
+    if (guessCard) AddCardToMatrix(matrix, *guessCard);
+    return matrix;
+  }
+
+ private:
+  std::array<const Card*, kCardCount> cards;
+  size_t count = 0;
+};
+
+const Card* CardOf(const HandView& view, int32_t id) {
+  if (const Card* card = view.Find(id)) return card;
+  return GameManger::Instance()->GetCardDataById(id);
+}
+
+// Pairs (the sets), two-card or longer sequences (the runs) and loose cards (the
+// deadwood) among the arrangement's deadwood cards; pairs are taken first.
+MeldSplit NearMelds(const std::vector<Group>& groups, const HandView& view) {
+  CardMatrix matrix{};
+  for (const Group& g : groups) {
+    if (g.CardGroup != CardGroup::DeadWood) continue;
+    if (const Card* card = CardOf(view, g.ID)) AddCardToMatrix(matrix, *card);
+  }
+  return SplitMelds(matrix, MeldOrder::SetsFirst, kNearMeldThreshold);
+}
+
+bool DecideWaitGin(const MeldSplit& near) {
+  const int pairs = near.SetCount();
+  const int sequences = near.RunCount();
+  const auto loose = static_cast<int>(near.DeadWood().size());
+  return ((pairs == 1 || sequences == 1) && loose < 3) || ((pairs == 2 || sequences == 2) && loose < 2);
+}
+
+int CardIdToDiscard(const MeldSplit& near, bool waitForGin, const HandView& view) {
+  const auto loose = near.DeadWood();
+  if (!loose.empty()) {
+    const int32_t x = loose.back();
+    if (waitForGin) return x;
+    const Card* card = CardOf(view, x);
+    if (card && card->Rank() >= CardRank::Seven) return x;
+  }
+  if (near.RunCount() > 0) return near.Run(near.RunCount() - 1).back();
+  if (near.SetCount() > 0) return near.Set(near.SetCount() - 1).back();
+  return -1;
+}
+
+void TakeUpcard(GameManger* gm) { gm->DrawCardToPlayer(StockType::FaceUp); }
+void TakeStock(GameManger* gm) { gm->DrawCardToPlayer(StockType::FaceDown); }
+
+// Upcard against the stock's card; ties and a refused upcard go to the stock.
+void Compare(const Player& player, GameManger* gm, bool checkGuessCardIsLast) {
+  const int rc = player.AiCaculateDeadwoodToDrawing(gm->GetLastCardFromStock(StockType::FaceUp), checkGuessCardIsLast);
+  if (rc == -1) {
+    TakeStock(gm);
+    return;
+  }
+  const int c = player.AiCaculateDeadwoodToDrawing(gm->GetLastCardFromStock(StockType::FaceDown), false);
+  if (rc < c)
+    TakeUpcard(gm);
+  else
+    TakeStock(gm);
+}
+
+}  // namespace
+
+Routine Player::AiDrawing() {
+  if (!AI) co_return;
+  co_await WaitSeconds(kStepDelay);
+  if (state != PlayerState::Drawing) co_return;
+  GameManger* gm = GameManger::Instance();
+  switch (Diff) {
+    case AiDifficult::Easy:
+      if (gm->CanPass() || Random::Range(0, 100) <= kEasyTakeUpcardMax)
+        TakeUpcard(gm);
+      else
+        TakeStock(gm);
+      break;
+    case AiDifficult::Normal:
+      if (gm->CanPass())
+        TakeUpcard(gm);
+      else
+        Compare(*this, gm, false);
+      break;
+    case AiDifficult::Hard:
+      if (!gm->CanPass()) {
+        Compare(*this, gm, true);
+        break;
+      }
+      if (const Card* up = gm->GetLastCardFromStock(StockType::FaceUp);
+          up && (AiCheckCardCanMakeRunOrSet(up) || up->Rank() < CardRank::Eight)) {
+        TakeUpcard(gm);
+      } else {
+        HUDManager* huds = HUDManager::Instance();
+        if (GameplayHUD* hud = huds ? huds->GameplayHud : nullptr)
+          hud->UpdateStatusPlayer(PlayerName, PlayerHUDStatus::Pass);
+        gm->Pass();
+      }
+      break;
+  }
+}
+
+Routine Player::AiDiscard() {
+  if (!AI) co_return;
+  co_await WaitSeconds(kStepDelay);
+  if (state != PlayerState::Discarding) co_return;
+  int id = -1;
+  switch (Diff) {
+    case AiDifficult::Easy:
+    case AiDifficult::Normal:
+      if (AiCheckKnock()) {
+        CallKnock();
+        co_return;
+      }
+      break;
+    case AiDifficult::Hard: {
+      const HandView view(Cards);
+      const MeldSplit near = NearMelds(currentGroups, view);
+      WaitForGin = DecideWaitGin(near);
+      if (WaitForGin ? AiCheckGin() : AiCheckKnock()) {
+        CallKnock();
+        co_return;
+      }
+      id = CardIdToDiscard(near, WaitForGin, view);
+      break;
+    }
+    default:
+      co_return;
+  }
+  if (id == -1) {
+    const Card* last = LastCard();
+    if (!last) co_return;
+    id = last->ID;
+  }
+  Discard(GetCardControllerByID(id), nullptr);
+}
+
+bool Player::AiCheckKnock() const {
+  if (state != PlayerState::Discarding) return false;
+  const Card* last = LastCard();
+  return last && deadwoodPoint - last->CardValue() <= kKnockLimit;
+}
+
+bool Player::AiCheckGin() const {
+  if (state != PlayerState::Discarding) return false;
+  const Card* last = LastCard();
+  return last && deadwoodPoint == last->CardValue();
+}
+
+bool Player::AiCheckCardCanMakeRunOrSet(const Card* guessCard) const {
+  const HandView view(Cards);
+  // Sets are taken first, then runs among the rest: any meld of the whole hand counts.
+  const MeldSplit split = SplitMelds(view.MatrixWith(guessCard), MeldOrder::SetsFirst);
+  return split.SetCount() > 0 || split.RunCount() > 0;
+}
+
+int Player::AiCaculateDeadwoodToDrawing(const Card* guessCard, bool checkGuessCardIsLast) const {
+  const HandView view(Cards);
+  const CardMatrix matrix = view.MatrixWith(guessCard);
+  const int guessId = guessCard ? guessCard->ID : -1;
+  const std::vector<Card>& deck = GameManger::Instance()->allCardData;
+  const MeldSplit runsFirst = SplitMelds(matrix, MeldOrder::RunsFirst);
+  const MeldSplit setsFirst = SplitMelds(matrix, MeldOrder::SetsFirst);
+  const int p1 = ::CaculateDeadwoodPoint(runsFirst.DeadWood(), guessId, view.Hand(), deck);
+  const int p2 = ::CaculateDeadwoodPoint(setsFirst.DeadWood(), guessId, view.Hand(), deck);
+  // Ties keep the sets-first list.
+  const bool keepRunsFirst = p1 < p2;
+  const auto kept = keepRunsFirst ? runsFirst.DeadWood() : setsFirst.DeadWood();
+  if (checkGuessCardIsLast && guessCard && !kept.empty() && kept.back() == guessId) return -1;
+  return keepRunsFirst ? p1 : p2;
+}
+
+bool Player::AiCaculateDecideWaitGinOrNot() const {
+  const HandView view(Cards);
+  return DecideWaitGin(NearMelds(currentGroups, view));
+}
+
+int Player::AiCaculateCardIdToDiscard() const {
+  const HandView view(Cards);
+  return CardIdToDiscard(NearMelds(currentGroups, view), WaitForGin, view);
+}
