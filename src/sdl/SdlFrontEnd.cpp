@@ -123,6 +123,13 @@ bool SdlFrontEnd::Open(std::string& error) {
   text_ = std::make_unique<frontend::TextRenderer>(renderer_, regular, bold);
   if (!text_->ok()) Debug::LogError(text_->error() + "; labels will not be drawn");
   else Debug::Log("font: " + regular);
+  if (config_.startCounter) {
+    char line[96];
+    std::snprintf(line, sizeof line, "window open %.1f ms after start",
+                  1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - config_.startCounter) /
+                      static_cast<double>(SDL_GetPerformanceFrequency()));
+    Debug::Log(line);
+  }
   return true;
 }
 
@@ -415,8 +422,10 @@ int SdlFrontEnd::Run(Scene& scene, const std::function<void()>& afterFirstFrame)
         if (config_.startCounter)
           stats_.firstFrameMs = 1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - config_.startCounter) /
                                 static_cast<double>(SDL_GetPerformanceFrequency());
-        char line[96];
-        std::snprintf(line, sizeof line, "first frame presented %.1f ms after start", stats_.firstFrameMs);
+        char line[160];
+        std::snprintf(line, sizeof line, "first frame presented %.1f ms after start (%llu sprites drawn in %.1f ms)",
+                      stats_.firstFrameMs, static_cast<unsigned long long>(sprites_->rasterized),
+                      sprites_->rasterSeconds * 1000);
         Debug::Log(line);
         if (afterFirstFrame) afterFirstFrame();
         loop.lastTick = Now();  // the set-up above is not game time
