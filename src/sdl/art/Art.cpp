@@ -320,7 +320,7 @@ cairo_surface_t* ToSurface(const Pixmap& pixmap) {
 
 struct SheetItem {
   SheetItem(std::string handle_, std::string label_, int w_, int h_, ArtColor tint_ = {},
-            std::string under_ = {})
+            std::vector<std::string> under_ = {})
       : handle(std::move(handle_)),
         label(std::move(label_)),
         w(w_),
@@ -330,7 +330,7 @@ struct SheetItem {
   std::string handle, label;
   int w, h;
   ArtColor tint;
-  std::string under;  // drawn first in the same cell (a shadow under a card)
+  std::vector<std::string> under;  // drawn first, filling the cell (felt, a shadow under a card)
 };
 
 class SheetLayout {
@@ -386,8 +386,9 @@ bool WriteContactSheet(const std::string& pngPath, int cardPixelWidth) {
     for (int i = 0; i < detail::kBacks; ++i)
       row.push_back({"icon/back/" + std::to_string(i), "icon", px(100), px(140)});
     const int sw = px(kCardWidth + 2 * kShadowSpread), sh = px(kCardHeight + 2 * kShadowSpread);
-    row.push_back({"card/shadow", "card/shadow", sw, sh});
-    row.push_back({"face/0/Spade/A", "on shadow", sw, sh, {1, 1, 1, 1}, "card/shadow"});
+    // The shadow shown on felt, alone and under a card, as on the table.
+    row.push_back({"card/shadow", "card/shadow", sw, sh, {}, {"bg/0"}});
+    row.push_back({"face/0/Spade/A", "on shadow", sw, sh, {}, {"bg/0", "card/shadow"}});
     rows.push_back(row);
   }
   {
@@ -413,7 +414,7 @@ bool WriteContactSheet(const std::string& pngPath, int cardPixelWidth) {
     std::vector<SheetItem> ui;
     for (const char* kind : {"button", "button-green", "button-red"})
       ui.push_back({std::string("ui/") + kind, kind, px(300), px(96)});
-    ui.push_back({"ui/avatar/1", "avatar/1", px(160), px(160), {1, 1, 1, 1}, "ui/border"});
+    ui.push_back({"ui/avatar/1", "avatar/1", px(160), px(160), {}, {"ui/border"}});
     ui.push_back({"ui/avatar/2", "avatar/2", px(160), px(160)});
     ui.push_back({"ui/border", "border", px(200), px(200)});
     ui.push_back({"ui/panel", "panel", px(500), px(320)});
@@ -476,9 +477,10 @@ bool WriteContactSheet(const std::string& pngPath, int cardPixelWidth) {
         }
         cairo_surface_destroy(sprite);
       };
-      if (!item.under.empty()) {
-        const SpriteSize natural = DefaultSize(item.under);
-        paint(item.under, px(natural.width), px(natural.height), {1, 1, 1, 1});
+      for (const std::string& under : item.under) {
+        const bool fill = under.rfind("bg/", 0) == 0;
+        const SpriteSize natural = DefaultSize(under);
+        paint(under, fill ? item.w : px(natural.width), fill ? item.h : px(natural.height), {1, 1, 1, 1});
       }
       const SpriteSize natural = DefaultSize(item.handle);
       const bool card = item.handle.rfind("face/", 0) == 0 || item.handle.rfind("back/", 0) == 0;

@@ -37,6 +37,24 @@ void Star(cairo_t* cr, double cx, double cy, double outer, double inner, int poi
   cairo_close_path(cr);
 }
 
+// A disc with an offset disc taken out: the outer arc the long way round
+// between the two circles' crossings, back along the inner circle.
+void Crescent(cairo_t* cr) {
+  const double x1 = 20, y1 = 20, r1 = 15, x2 = 26.5, y2 = 15.5, r2 = 12;
+  const double dx = x2 - x1, dy = y2 - y1, d = std::hypot(dx, dy);
+  const double a = (r1 * r1 - r2 * r2 + d * d) / (2 * d), half = std::sqrt(r1 * r1 - a * a);
+  const double mx = x1 + a * dx / d, my = y1 + a * dy / d;
+  const double p1x = mx - half * dy / d, p1y = my + half * dx / d;
+  const double p2x = mx + half * dy / d, p2y = my - half * dx / d;
+  const double outerFrom = std::atan2(p1y - y1, p1x - x1);
+  double outerTo = std::atan2(p2y - y1, p2x - x1);
+  if (outerTo < outerFrom) outerTo += 2 * M_PI;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x1, y1, r1, outerFrom, outerTo);
+  cairo_arc_negative(cr, x2, y2, r2, std::atan2(p2y - y2, p2x - x2), std::atan2(p1y - y2, p1x - x2));
+  cairo_close_path(cr);
+}
+
 // Meld mark shapes in a 40 x 40 box.
 void MeldShape(cairo_t* cr, int index) {
   switch (index) {
@@ -67,10 +85,7 @@ void MeldShape(cairo_t* cr, int index) {
       RoundedRect(cr, 5, 15, 30, 10, 2.5);
       break;
     default:
-      // Crescent: a disc with an offset disc taken out (even-odd).
-      cairo_arc(cr, 20, 20, 15, 0, 2 * M_PI);
-      cairo_new_sub_path(cr);
-      cairo_arc(cr, 26.5, 15.5, 12, 0, 2 * M_PI);
+      Crescent(cr);
       break;
   }
 }
@@ -82,7 +97,6 @@ bool DrawMeldMark(cairo_t* cr, int w, int h, int index) {
   const double s = std::min(w, h) / 40.0;
   cairo_translate(cr, (w - 40 * s) / 2, (h - 40 * s) / 2);
   cairo_scale(cr, s, s);
-  cairo_set_fill_rule(cr, index == 7 ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   // A faint drop shadow keeps the tinted mark readable on a white card.
   cairo_save(cr);
