@@ -68,7 +68,8 @@ StockController* MakePile(Scene& scene, const std::string& name, StockType type,
   o->AddComponent<BoxCollider2D>()->size = kCardSize;
   auto* pile = o->AddComponent<StockController>();
   pile->Type = type;
-  SpriteRenderer* shadow = AddRenderer(scene, o, "Shadow", "card/shadow", {kCardSize.x * 1.08f, kCardSize.y * 1.06f}, -1);
+  // The shadow picture is larger than a card: it carries its own soft spread.
+  SpriteRenderer* shadow = AddRenderer(scene, o, "Shadow", "card/shadow", {1.74f, 2.34f}, -1);
   shadow->offset = {0.04f, -0.05f};
   if (type == StockType::FaceDown) {
     pile->CardBackSpriteRenderer = AddRenderer(scene, o, "CardBack", GameManger::Instance()->CardBackSprite, kCardSize, 0);
@@ -117,11 +118,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const SceneOptions& options) {
   gm->Background = refs.background;
   Scene* sp = &scene;
   gm->CardTemplate = [sp] { return MakeCardObject(*sp); };
-  gm->RoundItem = [sp] {
-    GameObject* o = sp->CreateObject("RoundItem");
-    o->AddComponent<RoundItemHUD>();
-    return o;
-  };
+  gm->RoundItem = [sp] { return MakeRoundItem(*sp); };
   gm->CardRoundScore = [sp] { return sp->CreateObject("CardRoundScore"); };
 
   GameObject* canvas = scene.CreateObject("Canvas");
@@ -132,6 +129,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const SceneOptions& options) {
 
   // The screens start before the seats, so the hands' roots are placed first.
   BuildGameplayHud(scene, refs);
+  BuildRoundScoreBoard(scene, refs);
 
   refs.player1 = MakeSeat(scene, "Player_1", PlayTurn::Player1, options.player1AI, {4.6f, -3.0f, 0});
   refs.player1->Diff = options.player1Difficulty;
