@@ -111,8 +111,9 @@ void BuildGameplayHud(Scene& scene, GameSceneRefs& refs) {
   hud->TxtDeadwoodPlayer_1 = b.Label(r, "TxtDeadwoodPlayer_1", "", {kAvatarX, -498}, kLineSize, kLineFont);
   hud->TxtScorePlayer_2 = b.Label(r, "TxtScorePlayer_2", "", {-kAvatarX, 215}, kLineSize, kLineFont, kScoreColor, true);
   hud->TxtDeadwoodPlayer_2 = b.Label(r, "TxtDeadwoodPlayer_2", "", {-kAvatarX, 172}, kLineSize, kLineFont);
-  hud->TxtStatusPlayer_1 = b.Label(r, "TxtStatusPlayer_1", "", {kAvatarX, kUserRowY - 55}, {150, 32}, 24);
-  hud->TxtStatusPlayer_2 = b.Label(r, "TxtStatusPlayer_2", "", {-kAvatarX, kComputerRowY - 55}, {150, 32}, 24);
+  // Status words on the outer side of each avatar.
+  hud->TxtStatusPlayer_1 = b.Label(r, "TxtStatusPlayer_1", "", {kAvatarX + 150, kUserRowY}, {90, 32}, 24);
+  hud->TxtStatusPlayer_2 = b.Label(r, "TxtStatusPlayer_2", "", {-kAvatarX - 150, kComputerRowY}, {90, 32}, 24);
 
   hud->TxtNumberCardLeft = b.Label(r, "TxtNumberCardLeft", "", {kStockX, -100}, {150, 44}, 34, Color::White(), true);
   hud->TxtNumberCardLeft->gameObject->SetActive(false);
