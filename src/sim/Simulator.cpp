@@ -1,0 +1,271 @@
+#include "sim/Simulator.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <unordered_set>
+
+#include <nlohmann/json.hpp>
+
+#include "cards/Player.h"
+#include "engine/Dispatcher.h"
+#include "engine/Platform.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "round/GameManger.h"
+#include "scene/GameScene.h"
+#include "storage/DataManager.h"
+#include "storage/Records.h"
+#include "table/CardController.h"
+
+namespace {
+// Sounds and links go nowhere in a simulation; nothing is kept of them.
+class SilentPlatform : public Platform {
+ public:
+  void PlayClip(const std::string&) override {}
+  void StopClip(const std::string&) override {}
+  bool OpenURL(const std::string&) override { return false; }
+  void UnloadUnusedAssets() override {}
+};
+
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+int SeatOf(const Player* p) { return static_cast<int>(p->PlayerName); }
+
+// Each card in exactly one of: stock, discard pile, a hand. A card flying to
+// the pile is already listed on it.
+bool CardsInPlace(const GameManger& gm, std::string& why) {
+  uint64_t seen = 0;
+  auto add = [&](int id, const char* where) {
+    if (id < 1 || id > 52) {
+      why = std::string("card ") + std::to_string(id) + " in " + where;
+      return false;
+    }
+    uint64_t bit = 1ull << (id - 1);
+    if (seen & bit) {
+      why = "card " + std::to_string(id) + " twice (second in " + where + ")";
+      return false;
+    }
+    seen |= bit;
+    return true;
+  };
+  for (const Card* c : gm.faceDownCards)
+    if (!add(c->ID, "stock")) return false;
+  for (const Card* c : gm.faceUpCards)
+    if (!add(c->ID, "discard pile")) return false;
+  for (const Player* p : {gm.Player_1, gm.Player_2})
+    for (const CardController* cc : p->Cards) {
+      if (!cc->Card()) {
+        why = "a card object without a card in a hand";
+        return false;
+      }
+      if (!add(cc->Card()->ID, "a hand")) return false;
+    }
+  // During the deal the stock is still being split; otherwise all 52 are out.
+  if (seen != (1ull << 52) - 1) {
+    int missing = 52 - __builtin_popcountll(seen);
+    why = std::to_string(missing) + " cards missing (state " + std::to_string(static_cast<int>(gm.CurrentState())) +
+          ", stock " + std::to_string(gm.faceDownCards.size()) + ", pile " + std::to_string(gm.faceUpCards.size()) +
+          ", hands " + std::to_string(gm.Player_1->Cards.size()) + "/" + std::to_string(gm.Player_2->Cards.size()) + ")";
+    return false;
+  }
+  return true;
+}
+
+std::string PositionKey(const GameManger& gm) {
+  std::string key;
+  key.reserve(80);
+  key.push_back(static_cast<char>(gm.CurrentTurn()));
+  key.push_back(static_cast<char>(gm.TotalPassCount));
+  for (const Player* p : {gm.Player_1, gm.Player_2}) {
+    uint64_t bits = 0;
+    for (const CardController* cc : p->Cards)
+      if (cc->Card()) bits |= 1ull << (cc->Card()->ID - 1);
+    key.append(reinterpret_cast<const char*>(&bits), sizeof bits);
+  }
+  for (const Card* c : gm.faceDownCards) key.push_back(static_cast<char>(c->ID));
+  key.push_back('|');
+  for (const Card* c : gm.faceUpCards) key.push_back(static_cast<char>(c->ID));
+  return key;
+}
+}  // namespace
+
+std::optional<AiDifficult> ParseDifficulty(const std::string& text) {
+  std::string t;
+  for (char c : text) t.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  if (t == "easy" || t == "0") return AiDifficult::Easy;
+  if (t == "normal" || t == "1") return AiDifficult::Normal;
+  if (t == "hard" || t == "2") return AiDifficult::Hard;
+  return std::nullopt;
+}
+
+SimResult RunSimulation(const SimConfig& config) {
+  SimResult result;
+  SilentPlatform platform;
+  Platform::Set(&platform);
+  PlayerPrefs::SetStore(PrefStore::InMemory());
+  MainThreadDispatcher::Instance().Clear();
+  Random::SetSource(nullptr);
+  Random::Seed(config.seed);
+
+  std::ofstream record;
+  if (!config.recordFile.empty()) {
+    record.open(config.recordFile, std::ios::app);
+    if (!record) {
+      result.ok = false;
+      result.error = "cannot open " + config.recordFile + " for appending";
+      Platform::Set(nullptr);
+      return result;
+    }
+  }
+
+  double start = CpuSeconds();
+  {
+    Scene scene;
+    scene.pendingInput.screenWidth = 1920;
+    scene.pendingInput.screenHeight = 1080;
+    SceneOptions options;
+    options.startRoundDirectly = false;
+    options.player1AI = true;
+    options.player1Difficulty = config.p1;
+    GameSceneRefs refs = BuildGameScene(scene, options);
+    scene.Tick(1.0 / 60);
+    GameManger* gm = refs.gameManger;
+    gm->UpdateMatchSetting(config.matchTarget, config.p2);
+    refs.player1->Diff = config.p1;
+
+    nlohmann::ordered_json moves = nlohmann::ordered_json::array();
+    gm->onDraw = [&](const Player* p, StockType type, const Card* c) {
+      moves.push_back({SeatOf(p), type == StockType::FaceUp ? "U" : "S", c ? c->ID : 0});
+    };
+    gm->onPass = [&](const Player* p) { moves.push_back({SeatOf(p), "P"}); };
+    gm->onDiscard = [&](const Player* p, const Card* c) { moves.push_back({SeatOf(p), "D", c ? c->ID : 0}); };
+    gm->onDeclare = [&](const Player* p, const std::string& kind, const Card* c) {
+      if (kind == "K")
+        moves.push_back({SeatOf(p), "K", c ? c->ID : 0});
+      else
+        moves.push_back({SeatOf(p), kind});
+    };
+
+    const bool loopsProve = config.p1 != AiDifficult::Easy && config.p2 != AiDifficult::Easy;
+    PlayTurn next = PlayTurn::Prepare;
+    int roundsLeft = config.matches ? 0 : config.count;
+    int matchesLeft = config.matches ? config.count : 0;
+
+    while (config.matches ? matchesLeft > 0 : roundsLeft > 0) {
+      const int roundNumber = result.rounds + 1;
+      moves.clear();
+      gm->ResetAndStartGame(next);
+      std::vector<int> stock;
+      for (const Card* c : gm->faceDownCards) stock.push_back(c->ID);
+      std::unordered_set<std::string> positions;
+      int lastTurn = gm->TurnNumber();
+      bool endless = false;
+      long long guard = 0;
+      while (gm->CurrentState() != GameState::EndRound) {
+        scene.AdvanceToNextEvent(1.0);
+        ++result.events;
+        if (++guard > 200000) {
+          result.ok = false;
+          result.error = "round " + std::to_string(roundNumber) + " did not end (seed " + std::to_string(config.seed) + ")";
+          break;
+        }
+        GameState s = gm->CurrentState();
+        // Before the deal the stock is being built and split; at EndRound the
+        // table belongs to the score board.
+        if (config.checkInvariants && s != GameState::Prepare && s != GameState::SplitCard && s != GameState::EndRound) {
+          std::string why;
+          if (!CardsInPlace(*gm, why)) {
+            result.ok = false;
+            result.error = "invariant broken in round " + std::to_string(roundNumber) + " (seed " +
+                           std::to_string(config.seed) + "): " + why;
+            break;
+          }
+        }
+        if (gm->TurnNumber() != lastTurn && s == GameState::Playing) {
+          lastTurn = gm->TurnNumber();
+          if (!positions.insert(PositionKey(*gm)).second && loopsProve) {
+            endless = true;
+            break;
+          }
+        }
+      }
+      if (!result.ok) break;
+      ++result.rounds;
+      nlohmann::ordered_json line;
+      line["Stock"] = stock;
+      line["FirstTurn"] = static_cast<int>(next);
+      line["P1"] = static_cast<int>(config.p1);
+      line["P2"] = static_cast<int>(config.p2);
+      line["Moves"] = moves;
+      if (endless) {
+        ++result.endless;
+        line["RoundWin"] = nullptr;
+        next = PlayTurn::Prepare;
+      } else {
+        const RoundWin& w = gm->RoundWins.back();
+        ++result.endings[static_cast<size_t>(w.Type)];
+        result.points += w.WinDeadwood + w.Bonus;
+        line["RoundWin"] = ToJson(w);
+        next = w.PlayerWin;
+      }
+      if (record) record << line.dump() << '\n';
+      if (!config.matches) {
+        --roundsLeft;
+        if (endless) continue;
+        // Rounds without a match target: keep the history short.
+        gm->RoundWins.clear();
+        continue;
+      }
+      if (endless) continue;
+      int total1 = 0, total2 = 0;
+      for (const RoundWin& w : gm->RoundWins) {
+        if (w.PlayerWin == PlayTurn::Player1) total1 += w.WinDeadwood + w.Bonus;
+        if (w.PlayerWin == PlayTurn::Player2) total2 += w.WinDeadwood + w.Bonus;
+      }
+      if (total1 >= config.matchTarget || total2 >= config.matchTarget) {
+        ++result.matches;
+        if (total1 > total2) ++result.seat1MatchWins;
+        --matchesLeft;
+        gm->RoundWins.clear();
+        next = PlayTurn::Prepare;
+      }
+    }
+    gm->onDraw = nullptr;
+    gm->onPass = nullptr;
+    gm->onDiscard = nullptr;
+    gm->onDeclare = nullptr;
+  }
+  result.cpuSeconds = CpuSeconds() - start;
+  Platform::Set(nullptr);
+  return result;
+}
+
+void PrintSimulation(const SimConfig& config, const SimResult& r, std::ostream& out) {
+  static const char* const names[] = {"Easy", "Normal", "Hard"};
+  out << "seat 1 " << names[static_cast<int>(config.p1)] << " vs seat 2 " << names[static_cast<int>(config.p2)]
+      << ", seed " << config.seed << "\n";
+  out << "rounds " << r.rounds << " in " << r.cpuSeconds << " CPU s: "
+      << (r.cpuSeconds > 0 ? r.rounds / r.cpuSeconds : 0) << " rounds per CPU second, " << r.events << " events\n";
+  static const char* const kinds[] = {"knock", "undercut", "gin", "big gin", "draw"};
+  for (size_t i = 0; i < 5; ++i) out << "  " << kinds[i] << " " << r.endings[i] << "\n";
+  out << "  endless " << r.endless << "\n";
+  int recorded = r.rounds - r.endless;
+  out << "mean points per round " << (recorded > 0 ? static_cast<double>(r.points) / recorded : 0) << "\n";
+  if (config.matches && r.matches > 0) {
+    double p = static_cast<double>(r.seat1MatchWins) / r.matches;
+    double half = 1.96 * std::sqrt(p * (1 - p) / r.matches);
+    out << "matches " << r.matches << " to " << config.matchTarget << ": seat 1 wins " << p * 100 << "% (95% interval "
+        << (p - half) * 100 << "% to " << (p + half) * 100 << "%)\n";
+  }
+  if (!r.ok) out << "FAILED: " << r.error << "\n";
+}

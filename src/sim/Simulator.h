@@ -1,0 +1,40 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "cards/Enums.h"
+
+// Plays the computer against itself through the real round controller, the
+// seats and the scene, with the clock jumping from one pending event to the
+// next. Checks after every event that each of the 52 cards is in exactly one
+// place.
+struct SimConfig {
+  int count = 1000;           // rounds, or matches with `matches`
+  bool matches = false;
+  AiDifficult p1 = AiDifficult::Normal;
+  AiDifficult p2 = AiDifficult::Normal;
+  uint64_t seed = 1;
+  int matchTarget = 100;
+  std::string recordFile;     // one JSON line per finished round; empty: none
+  bool checkInvariants = true;
+};
+
+struct SimResult {
+  bool ok = true;
+  std::string error;           // a broken invariant, with the seed and the round
+  int rounds = 0;              // rounds played, endless ones included
+  std::array<int, 5> endings{};  // by WinType: knock, undercut, gin, big gin, draw
+  int endless = 0;
+  long long points = 0;        // WinDeadwood + Bonus over recorded rounds
+  int matches = 0;
+  int seat1MatchWins = 0;
+  double cpuSeconds = 0;
+  long long events = 0;
+};
+
+SimResult RunSimulation(const SimConfig& config);
+void PrintSimulation(const SimConfig& config, const SimResult& result, std::ostream& out);
+std::optional<AiDifficult> ParseDifficulty(const std::string& text);
