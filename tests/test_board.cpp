@@ -6,6 +6,7 @@
 #include "GameFixture.h"
 #include "engine/Log.h"
 #include "engine/Render.h"
+#include "engine/RenderList.h"
 #include "screens/CardItem.h"
 #include "screens/GameplayHUD.h"
 #include "screens/HUDManager.h"
@@ -251,6 +252,24 @@ TEST_F(BoardTest, ComputerWinsTheMatch) {
   EXPECT_FLOAT_EQ(board()->COMWinPanel->transform().localScale.x, 1);
   EXPECT_FLOAT_EQ(board()->PlayerWinPanel->transform().localScale.x, 0);
   EXPECT_TRUE(board()->BtnNewGame->IsInteractable());
+}
+
+TEST_F(BoardTest, WinnerPanelIsDrawnOnlyAsItGrows) {
+  auto winnerLabels = [&] {
+    std::vector<int> sizes;
+    for (const DrawItem& d : BuildRenderList(*scene))
+      if (d.kind == DrawItem::Kind::Text && d.text == "WINNER") sizes.push_back(d.fontSize);
+    return sizes;
+  };
+  Open({Round(0, WinType::GoGin, PlayTurn::Player1, 90, 25)});
+  EXPECT_TRUE(winnerLabels().empty()) << "both panels at scale 0 show nothing, their labels included";
+  Step(2.25);
+  auto growing = winnerLabels();
+  ASSERT_EQ(growing.size(), 1u);
+  Step(0.5);
+  auto grown = winnerLabels();
+  ASSERT_EQ(grown.size(), 1u);
+  EXPECT_LT(growing[0], grown[0]);
 }
 
 TEST_F(BoardTest, EqualTotalsAtOrOverTheTargetEndTheMatchWithNoWinner) {

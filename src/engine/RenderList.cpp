@@ -1,6 +1,7 @@
 #include "engine/RenderList.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/Render.h"
@@ -27,9 +28,11 @@ void Walk(Transform* t, std::optional<Rect> clip, std::vector<DrawItem>& out) {
       d.preserveAspect = img->preserveAspect;
     } else if (auto* txt = dynamic_cast<Text*>(gr)) {
       if (txt->text.empty()) continue;
+      // Text grows and shrinks with its element, like every other graphic.
+      d.fontSize = static_cast<int>(std::lround(static_cast<float>(txt->fontSize) * rt->AccumulatedScale()));
+      if (d.fontSize < 1) continue;
       d.kind = DrawItem::Kind::Text;
       d.text = txt->text;
-      d.fontSize = txt->fontSize;
       d.bold = txt->bold;
       d.alignment = txt->alignment;
     } else {
