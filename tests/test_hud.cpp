@@ -673,3 +673,76 @@ TEST_F(RatingTest, ConfiguredCountdownAndNoScreensWired) {
   scene->Tick(kFrame);
   EXPECT_EQ(ratingShown, 1);
 }
+
+// ---------- the score animation of a round end, through the HUD ----------
+
+class ScoreChainTest : public HudTest {
+ protected:
+  struct Times {
+    double layOff = 0, flightStart = 0, landed = 0, total = 0, end = 0;
+  };
+  // From the user's declaration to EndRound, the moment each link of the chain shows on the table.
+  Times Follow(PlayTurn mover, PlayTurn winner, int points, int bonus) {
+    const bool one = mover == PlayTurn::Player1;
+    RectTransform* label = one ? hud()->ScoreAnimPlayer1 : hud()->ScoreAnimPlayer2;
+    Vector3 home = (one ? hud()->ScoreAnimAnchorPlayer1 : hud()->ScoreAnimAnchorPlayer2)->WorldPosition();
+    Text* winnerText = winner == PlayTurn::Player1 ? hud()->TxtAnimScorePlayer1 : hud()->TxtAnimScorePlayer2;
+    Times t;
+    EXPECT_TRUE(StepUntil([&] { return gm()->CurrentState() == GameState::LayOff; }, 3));
+    t.layOff = scene->time;
+    EXPECT_TRUE(StepUntil([&] { return Vector3::Distance(label->WorldPosition(), home) > 0.01f; }, 5));
+    t.flightStart = scene->time;
+    EXPECT_TRUE(StepUntil([&] { return winnerText->text == std::to_string(points); }, 5));
+    t.landed = scene->time;
+    EXPECT_EQ(label->WorldPosition(), home);  // the mover's label is back, invisible
+    EXPECT_EQ(label->transform().localScale.x, 0.0f);
+    EXPECT_TRUE(StepUntil([&] { return winnerText->text == std::to_string(points + bonus); }, 5));
+    t.total = scene->time;
+    EXPECT_TRUE(StepUntil([&] { return gm()->CurrentState() == GameState::EndRound; }, 5));
+    t.end = scene->time;
+    return t;
+  }
+};
+
+TEST_F(ScoreChainTest, GinFliesTheDefendersLabelThenShowsTheBonus) {
+  DealRound(PlayTurn::Player1);
+  SetHand(p2(), "2S 4D 6C 8S 10D QC JS 3D 5C 7S");  // 65 points, nothing to lay off
+  SetHand(p1(), "AH 2H 3H 4H 5H 6H 7H 8H 9H KS");
+  SetDiscardTop("10H");
+  gm()->DrawCardToPlayer(StockType::FaceUp);
+  ASSERT_TRUE(WaitForState(p1(), PlayerState::Discarding));
+  Step(0.5);
+  ASSERT_TRUE(Shown(hud()->BtnPlayer1Gin));
+  ASSERT_FALSE(Shown(hud()->BtnPlayer1Knock));
+  TapButton(hud()->BtnPlayer1Gin);
+  EXPECT_FALSE(Shown(hud()->BtnPlayer1Gin));
+
+  Times t = Follow(PlayTurn::Player2, PlayTurn::Player1, 65, 25);
+  EXPECT_FALSE(hud()->BtnSetting->interactable);  // from the round's end
+  EXPECT_NEAR(t.flightStart - t.layOff, 2.0, 0.1);
+  EXPECT_NEAR(t.landed - t.flightStart, 1.0, 0.1);
+  EXPECT_NEAR(t.total - t.landed, 2.4, 0.1);
+  EXPECT_NEAR(t.end - t.total, 3.0, 0.1);
+  EXPECT_EQ(hud()->TxtBonusPlayer_1->text, "+25");
+  EXPECT_FLOAT_EQ(hud()->TxtBonusPlayer_1->color.a, 0.0f);
+}
+
+TEST_F(ScoreChainTest, UndercutFliesTheKnockersLabelToTheDefender) {
+  DealRound(PlayTurn::Player1);
+  SetHand(p2(), "6H 7H 8H 9H 10H JH QH KH AS AD");  // 2 points, nothing to lay off
+  SetHand(p1(), "AH 2H 3H 5S 5D 5C 2S 3C AC 4D");
+  SetDiscardTop("KD");
+  gm()->DrawCardToPlayer(StockType::FaceUp);
+  ASSERT_TRUE(WaitForState(p1(), PlayerState::Discarding));
+  Step(0.5);
+  ASSERT_TRUE(Shown(hud()->BtnPlayer1Knock));
+  TapButton(hud()->BtnPlayer1Knock);
+
+  Times t = Follow(PlayTurn::Player1, PlayTurn::Player2, 8, 25);
+  EXPECT_NEAR(t.flightStart - t.layOff, 2.0, 0.1);
+  EXPECT_NEAR(t.landed - t.flightStart, 1.0, 0.1);
+  EXPECT_NEAR(t.total - t.landed, 2.4, 0.1);
+  EXPECT_NEAR(t.end - t.total, 3.0, 0.1);
+  EXPECT_EQ(hud()->TxtBonusPlayer_2->text, "+25");
+  EXPECT_EQ(hud()->TxtBonusPlayer_1->text, "");
+}
