@@ -6,6 +6,8 @@
 #include <array>
 #include <span>
 
+#include "opponent/OpponentDecisions.h"
+
 #include "cards/Meld.h"
 #include "cards/Player.h"
 #include "engine/Random.h"
@@ -89,57 +91,79 @@ int CardIdToDiscard(const MeldSplit& near, bool waitForGin, const HandView& view
   return -1;
 }
 
-void TakeUpcard(GameManger* gm) { gm->DrawCardToPlayer(StockType::FaceUp); }
-void TakeStock(GameManger* gm) { gm->DrawCardToPlayer(StockType::FaceDown); }
-
 // Upcard against the stock's card; ties and a refused upcard go to the stock.
-void Compare(const Player& player, GameManger* gm, bool checkGuessCardIsLast) {
-  const int rc = player.AiCaculateDeadwoodToDrawing(gm->GetLastCardFromStock(StockType::FaceUp), checkGuessCardIsLast);
-  if (rc == -1) {
-    TakeStock(gm);
-    return;
-  }
-  const int c = player.AiCaculateDeadwoodToDrawing(gm->GetLastCardFromStock(StockType::FaceDown), false);
-  if (rc < c)
-    TakeUpcard(gm);
-  else
-    TakeStock(gm);
+AiDrawChoice Compare(const Player& player, const GameManger& gm, bool checkGuessCardIsLast) {
+  const int rc = player.AiCaculateDeadwoodToDrawing(gm.GetLastCardFromStock(StockType::FaceUp), checkGuessCardIsLast);
+  if (rc == -1) return AiDrawChoice::Stock;
+  const int c = player.AiCaculateDeadwoodToDrawing(gm.GetLastCardFromStock(StockType::FaceDown), false);
+  return rc < c ? AiDrawChoice::Upcard : AiDrawChoice::Stock;
 }
 
 }  // namespace
+
+AiDrawChoice AiDecideDrawing(const Player& player, const GameManger& gm) {
+  switch (player.Diff) {
+    case AiDifficult::Easy:
+      if (gm.CanPass()) return AiDrawChoice::Upcard;
+      return Random::Range(0, 100) <= kEasyTakeUpcardMax ? AiDrawChoice::Upcard : AiDrawChoice::Stock;
+    case AiDifficult::Normal:
+      return gm.CanPass() ? AiDrawChoice::Upcard : Compare(player, gm, false);
+    case AiDifficult::Hard: {
+      if (!gm.CanPass()) return Compare(player, gm, true);
+      const Card* up = gm.GetLastCardFromStock(StockType::FaceUp);
+      if (up && (player.AiCheckCardCanMakeRunOrSet(up) || up->Rank() < CardRank::Eight)) return AiDrawChoice::Upcard;
+      return AiDrawChoice::Pass;
+    }
+  }
+  return AiDrawChoice::None;
+}
+
+AiDiscardChoice AiDecideDiscard(Player& player) {
+  int id = -1;
+  switch (player.Diff) {
+    case AiDifficult::Easy:
+    case AiDifficult::Normal:
+      if (player.AiCheckKnock()) return {AiDiscardChoice::Knock, player.LastCard()->ID};
+      break;
+    case AiDifficult::Hard: {
+      const HandView view(player.Cards);
+      const MeldSplit near = NearMelds(player.currentGroups, view);
+      player.WaitForGin = DecideWaitGin(near);
+      if (player.WaitForGin ? player.AiCheckGin() : player.AiCheckKnock())
+        return {AiDiscardChoice::Knock, player.LastCard()->ID};
+      id = CardIdToDiscard(near, player.WaitForGin, view);
+      break;
+    }
+    default:
+      return {};
+  }
+  if (id == -1) {
+    const Card* last = player.LastCard();
+    if (!last) return {};
+    id = last->ID;
+  }
+  return {AiDiscardChoice::Discard, id};
+}
 
 Routine Player::AiDrawing() {
   if (!AI) co_return;
   co_await WaitSeconds(kStepDelay);
   if (state != PlayerState::Drawing) co_return;
   GameManger* gm = GameManger::Instance();
-  switch (Diff) {
-    case AiDifficult::Easy:
-      if (gm->CanPass() || Random::Range(0, 100) <= kEasyTakeUpcardMax)
-        TakeUpcard(gm);
-      else
-        TakeStock(gm);
+  switch (AiDecideDrawing(*this, *gm)) {
+    case AiDrawChoice::Upcard:
+      gm->DrawCardToPlayer(StockType::FaceUp);
       break;
-    case AiDifficult::Normal:
-      if (gm->CanPass())
-        TakeUpcard(gm);
-      else
-        Compare(*this, gm, false);
+    case AiDrawChoice::Stock:
+      gm->DrawCardToPlayer(StockType::FaceDown);
       break;
-    case AiDifficult::Hard:
-      if (!gm->CanPass()) {
-        Compare(*this, gm, true);
-        break;
-      }
-      if (const Card* up = gm->GetLastCardFromStock(StockType::FaceUp);
-          up && (AiCheckCardCanMakeRunOrSet(up) || up->Rank() < CardRank::Eight)) {
-        TakeUpcard(gm);
-      } else {
-        HUDManager* huds = HUDManager::Instance();
-        if (GameplayHUD* hud = huds ? huds->GameplayHud : nullptr)
-          hud->UpdateStatusPlayer(PlayerName, PlayerHUDStatus::Pass);
-        gm->Pass();
-      }
+    case AiDrawChoice::Pass: {
+      HUDManager* huds = HUDManager::Instance();
+      if (GameplayHUD* hud = huds ? huds->GameplayHud : nullptr) hud->UpdateStatusPlayer(PlayerName, PlayerHUDStatus::Pass);
+      gm->Pass();
+      break;
+    }
+    case AiDrawChoice::None:
       break;
   }
 }
@@ -148,35 +172,11 @@ Routine Player::AiDiscard() {
   if (!AI) co_return;
   co_await WaitSeconds(kStepDelay);
   if (state != PlayerState::Discarding) co_return;
-  int id = -1;
-  switch (Diff) {
-    case AiDifficult::Easy:
-    case AiDifficult::Normal:
-      if (AiCheckKnock()) {
-        CallKnock();
-        co_return;
-      }
-      break;
-    case AiDifficult::Hard: {
-      const HandView view(Cards);
-      const MeldSplit near = NearMelds(currentGroups, view);
-      WaitForGin = DecideWaitGin(near);
-      if (WaitForGin ? AiCheckGin() : AiCheckKnock()) {
-        CallKnock();
-        co_return;
-      }
-      id = CardIdToDiscard(near, WaitForGin, view);
-      break;
-    }
-    default:
-      co_return;
-  }
-  if (id == -1) {
-    const Card* last = LastCard();
-    if (!last) co_return;
-    id = last->ID;
-  }
-  Discard(GetCardControllerByID(id), nullptr);
+  const AiDiscardChoice choice = AiDecideDiscard(*this);
+  if (choice.kind == AiDiscardChoice::Knock)
+    CallKnock();
+  else if (choice.kind == AiDiscardChoice::Discard)
+    Discard(GetCardControllerByID(choice.cardId), nullptr);
 }
 
 bool Player::AiCheckKnock() const {
