@@ -15,6 +15,11 @@ data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT INT TERM
 
 # No sound card is needed: a failed audio open means a silent game.
+# In a sanitizer build memory errors still abort the game, but leaks are not
+# checked here: the GL driver and D-Bus leak at exit, partly in a driver that
+# is unloaded by then and cannot be named in a suppression. The unit tests
+# check our own drawing code for leaks through the software renderer.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
   xvfb-run -a -s "-screen 0 1280x720x24" \
   "$game" --data-dir "$data" --seed 1 --screenshot "$shot" --frames "$frames"

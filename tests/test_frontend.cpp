@@ -29,6 +29,10 @@
 namespace fs = std::filesystem;
 using namespace frontend;
 
+// fontconfig 2.14 leaks a little while it parses its configuration, once per
+// process; without this every test that looks up a font fails a leak-checked build.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 struct TempDir {
