@@ -17,7 +17,11 @@
 #include "engine/Render.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "round/GameManger.h"
+#include "scene/GameScene.h"
 #include "sdl/CommandLine.h"
+#include "sim/Demo.h"
+#include "sim/Simulator.h"
 #include "sdl/SdlAudio.h"
 #include "sdl/SdlFrontEnd.h"
 
@@ -26,41 +30,45 @@ namespace {
 constexpr const char* kProgram = "gin-rummy";
 constexpr uintmax_t kLogKeptBytes = 1u << 20;
 
-// A table to look at until the game's own scene is wired in below.
-void BuildPlaceholderTable(Scene& scene) {
-  auto* bg = scene.CreateObject("Background");
-  bg->transform.localPosition = {0, 0, 10};
-  auto* felt = bg->AddComponent<SpriteRenderer>();
-  felt->sprite = "bg/0";
-  felt->size = {19.2f, 10.8f};
-  const char* ranks[] = {"A", "7", "8", "9", "K"};
-  const char* suits[] = {"Heart", "Spade", "Spade", "Spade", "Diamond"};
-  for (int i = 0; i < 5; ++i) {
-    auto* card = scene.CreateObject("Card");
-    card->transform.localPosition = {-3.2f + 1.6f * static_cast<float>(i), -2.6f, -static_cast<float>(i) * 0.01f};
-    card->AddComponent<SpriteRenderer>()->sprite = std::string("face/0/") + suits[i] + "/" + ranks[i];
+// The game's scene; with --demo the computer plays both seats.
+void BuildScene(Scene& scene, const CommandLineOptions& options) {
+  SceneOptions sceneOptions;
+  if (options.demo) {
+    AiDifficult level = ParseDifficulty(*options.demo).value_or(AiDifficult::Normal);
+    sceneOptions.player1AI = true;
+    sceneOptions.player1Difficulty = level;
+    sceneOptions.startRoundDirectly = true;
   }
-  auto* stock = scene.CreateObject("Stock");
-  stock->transform.localPosition = {-1.1f, 0.35f, 0};
-  stock->AddComponent<SpriteRenderer>()->sprite = "back/0";
-
-  auto* canvas = scene.CreateObject("Canvas");
-  canvas->AddComponent<Canvas>();
-  canvas->AddComponent<RectTransform>()->Stretch();
-  auto* label = scene.CreateObject("TxtTitle", &canvas->transform);
-  auto* rt = label->AddComponent<RectTransform>();
-  rt->anchorMin = rt->anchorMax = {0.5f, 1};
-  rt->pivot = {0.5f, 1};
-  rt->anchoredPosition = {0, -40};
-  rt->sizeDelta = {1400, 80};
-  auto* text = label->AddComponent<Text>();
-  text->text = "GIN RUMMY <color=#ffd54aff>\xE2\x99\xA5 \xE2\x99\xA0</color>";
-  text->fontSize = 56;
-  text->bold = true;
+  GameSceneRefs refs = BuildGameScene(scene, sceneOptions);
+  if (options.demo) {
+    AiDifficult level = ParseDifficulty(*options.demo).value_or(AiDifficult::Normal);
+    refs.gameManger->UpdateMatchSetting(refs.gameManger->GetPlayToWinPoint() > 0 ? refs.gameManger->GetPlayToWinPoint() : 100, level);
+    GameObject* note = scene.CreateObject("TxtDemoMessage", &refs.canvas->transform);
+    auto* rt = note->AddComponent<RectTransform>();
+    rt->sizeDelta = {1500, 90};
+    rt->anchoredPosition = {0, -120};
+    auto* text = note->AddComponent<Text>();
+    text->fontSize = 44;
+    text->color = {1, 0.9f, 0.4f, 1};
+    note->SetActive(false);
+    auto* driver = scene.CreateObject("DemoDriver")->AddComponent<DemoDriver>();
+    driver->Message = text;
+  }
 }
 
-// The hook to the game's scene.
-void BuildScene(Scene& scene) { BuildPlaceholderTable(scene); }
+int RunSimulate(const CommandLineOptions& options) {
+  SimConfig config;
+  config.count = *options.simulate;
+  config.matches = options.matches;
+  config.p1 = ParseDifficulty(options.p1).value_or(AiDifficult::Normal);
+  config.p2 = ParseDifficulty(options.p2).value_or(AiDifficult::Normal);
+  config.seed = options.seed.value_or(1);
+  if (options.target) config.matchTarget = *options.target;
+  config.recordFile = options.record;
+  SimResult result = RunSimulation(config);
+  PrintSimulation(config, result, std::cout);
+  return result.ok ? 0 : 3;
+}
 
 // The development log goes to the data directory; an old long log is kept aside once.
 void OpenLog(const std::string& dataDir) {
@@ -90,6 +98,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.arrange) return RunArrangeCommand(*options.arrange, std::cout, std::cerr);
+  if (options.simulate) return RunSimulate(options);
 
   Debug::SetVerbose(options.verbose || options.debug);
   gDebugMode = options.debug;
@@ -126,7 +135,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     Scene scene;
-    BuildScene(scene);
+    BuildScene(scene, options);
     // The sounds are synthesised once the table is on screen.
     status = frontEnd.Run(scene, [&] {
       if (!frontEnd.audio().Open()) Debug::Log("no sound device: playing silently");

@@ -305,8 +305,12 @@ void Player::SortCardOnHand(const std::vector<Group>& listGroup, std::function<v
   const int n = static_cast<int>(listGroup.size());
   if (n > 11) UpdateCardPosition(n);
   // One counter per arrangement: the completion runs once, after its last card lands.
-  auto arrivals = std::make_shared<int>(0);
-  auto done = std::make_shared<std::function<void()>>(std::move(onComplete));
+  struct Arrivals {
+    int count = 0;
+    int n = 0;
+    std::function<void()> done;
+  };
+  auto arrivals = std::make_shared<Arrivals>(Arrivals{0, n, std::move(onComplete)});
   std::vector<Group> groups = listGroup;  // the caller's list may be our own currentGroups
   for (int i = 0; i < n; ++i) {
     const Group& entry = groups[static_cast<size_t>(i)];
@@ -317,8 +321,8 @@ void Player::SortCardOnHand(const std::vector<Group>& listGroup, std::function<v
       c->SetGroupID(entry.GroupID);
       c->SetGroup(entry.CardGroup);
       Vector3 target = CardPos.empty() ? c->transform().position() : CardPos[static_cast<size_t>(slot)];
-      c->MoveTo(target, [arrivals, done, n] {
-        if (++*arrivals == n && *done) (*done)();
+      c->MoveTo(target, [arrivals] {
+        if (++arrivals->count == arrivals->n && arrivals->done) arrivals->done();
       });
     }
   }

@@ -53,6 +53,9 @@ class Behaviour {
   GameObject* gameObject = nullptr;
   bool enabled = true;
   Transform& transform() const;
+  // Components that only hold data (widgets, renderers, colliders) clear
+  // this in their constructor: the frame loop never visits them.
+  bool ticks = true;
   // Active and enabled: the frame loop runs it.
   bool isActiveAndEnabled() const;
 
@@ -92,8 +95,10 @@ class GameObject {
   const std::vector<std::unique_ptr<Behaviour>>& components() const { return components_; }
 
  private:
+  friend class Scene;
   Scene* scene_;
   bool active_ = true;
+  bool destroyed_ = false;
   std::vector<std::unique_ptr<Behaviour>> components_;
 };
 

@@ -10,7 +10,10 @@
 class Scene;
 
 // Clips the drawing of its children to its rectangle.
-class RectMask2D : public Behaviour {};
+class RectMask2D : public Behaviour {
+ public:
+  RectMask2D() { ticks = false; }
+};
 
 // What the front end draws, in order, in canvas units (origin at the centre, y up);
 // world sprites are converted from table units.

@@ -106,6 +106,7 @@ void Scene::Destroy(GameObject* object) {
   for (auto& s : objects_) {
     if (s->object.get() != object) continue;
     s->destroyed_ = true;
+    object->destroyed_ = true;
     object->SetActive(false);
     for (auto& c : object->components()) c->destroyed_ = true;
     std::erase(objectList_, object);
@@ -113,11 +114,7 @@ void Scene::Destroy(GameObject* object) {
   dirty = true;
 }
 
-bool Scene::IsDestroyed(const GameObject* object) const {
-  for (auto& s : objects_)
-    if (s->object.get() == object) return s->destroyed_;
-  return true;
-}
+bool Scene::IsDestroyed(const GameObject* object) const { return !object || object->scene() != this || object->destroyed_; }
 
 GameObject* Scene::Find(const std::string& name) const {
   for (auto* o : objectList_)
@@ -125,7 +122,10 @@ GameObject* Scene::Find(const std::string& name) const {
   return nullptr;
 }
 
-void Scene::RegisterBehaviour(Behaviour* b) { behaviours_.push_back(b); }
+void Scene::RegisterBehaviour(Behaviour* b) {
+  behaviours_.push_back(b);
+  if (b->ticks) updaters_.push_back(b);
+}
 
 float Scene::CanvasScale() const {
   float w = static_cast<float>(std::max(1, input.screenWidth));
@@ -170,9 +170,9 @@ void Scene::Tick(double dt) {
   ProcessUIEvents();
 
   // Update in creation order; behaviours added during the pass wait for the next frame.
-  const size_t count = behaviours_.size();
+  const size_t count = updaters_.size();
   for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = updaters_[i];
     if (b->destroyed_ || !b->isActiveAndEnabled()) continue;
     if (!b->started_) {
       b->started_ = true;
@@ -268,7 +268,10 @@ GameObject* UIRaycast(Scene& scene, Vector2 canvasPoint);
 
 void Scene::ProcessUIEvents() {
   Vector2 canvasPoint = ScreenToCanvas(input.pointerPosition);
-  uiUnderPointer = UIRaycast(*this, canvasPoint);
+  // The UI is hit-tested only when the pointer does something: an idle or
+  // headless frame costs nothing here.
+  const bool pointerActive = input.pointerDown || input.pointerUp || input.pointerHeld || input.scrollY != 0;
+  uiUnderPointer = pointerActive ? UIRaycast(*this, canvasPoint) : nullptr;
 
   auto findUp = [](GameObject* o, auto pred) -> GameObject* {
     for (Transform* t = o ? &o->transform : nullptr; t; t = t->parent())

@@ -118,6 +118,7 @@ class Scene {
   std::vector<std::unique_ptr<Slot>> objects_;
   std::vector<GameObject*> objectList_;
   std::vector<Behaviour*> behaviours_;
+  std::vector<Behaviour*> updaters_;  // those that tick, in creation order
   bool appPaused_ = false;
   Scene* previous_ = nullptr;
 };

@@ -31,6 +31,16 @@ TweenHandle TweenManager::To(std::function<void()> begin, std::function<void(flo
   return tw;
 }
 
+TweenHandle TweenManager::MoveTransform(Transform* target, Vector3 to, float duration) {
+  auto tw = std::make_shared<Tweener>();
+  tw->moveTarget_ = target;
+  tw->moveTo_ = to;
+  tw->duration_ = std::max(0.0f, duration);
+  tw->startTime_ = now;
+  tweens_.push_back(tw);
+  return tw;
+}
+
 void TweenManager::BeginFrame(double frameTime) {
   now = frameTime;
   boundary_ = tweens_.size();
@@ -46,11 +56,15 @@ void TweenManager::Advance(float dt) {
     if (!tw->begun_) {
       tw->begun_ = true;
       if (tw->onStart_) tw->onStart_();
+      if (tw->moveTarget_) tw->moveFrom_ = tw->moveTarget_->position();
     }
     float run = tw->elapsed_ - tw->delay_;
     float t = tw->duration_ <= 0 ? 1.0f : run / tw->duration_;
     if (t >= 1.0f - 1e-6f) t = 1.0f;
-    if (tw->apply_) tw->apply_(ApplyEase(tw->ease_, t));
+    if (tw->moveTarget_)
+      tw->moveTarget_->SetPosition(Vector3::Lerp(tw->moveFrom_, tw->moveTo_, ApplyEase(tw->ease_, t)));
+    else if (tw->apply_)
+      tw->apply_(ApplyEase(tw->ease_, t));
     if (t >= 1.0f && tw->IsActive()) {
       tw->completed_ = true;
       if (tw->onComplete_) {
@@ -84,12 +98,7 @@ void TweenManager::KillAll() {
 }
 
 namespace Tween {
-TweenHandle Move(Transform* t, Vector3 to, float duration) {
-  auto from = std::make_shared<Vector3>();
-  return Scene::Current()->tweens.To([t, from] { *from = t->position(); },
-                                     [t, from, to](float k) { t->SetPosition(Vector3::Lerp(*from, to, k)); },
-                                     duration);
-}
+TweenHandle Move(Transform* t, Vector3 to, float duration) { return Scene::Current()->tweens.MoveTransform(t, to, duration); }
 TweenHandle Scale(Transform* t, Vector3 to, float duration) {
   auto from = std::make_shared<Vector3>();
   return Scene::Current()->tweens.To([t, from] { *from = t->localScale; },

@@ -36,6 +36,9 @@ class Tweener {
  private:
   friend class TweenManager;
   std::function<void(float)> apply_;   // eased progress 0..1
+  // A move needs no closures: it is the common tween (every card flight).
+  Transform* moveTarget_ = nullptr;
+  Vector3 moveFrom_{}, moveTo_{};
   std::function<void()> onStart_;      // captures start values when the delay has passed
   std::function<void()> onComplete_;
   float duration_ = 0;
@@ -59,6 +62,7 @@ class TweenManager {
   void BeginFrame(double frameTime);
   // Advances the marked tweens; completions may start new ones.
   void Advance(float dt);
+  TweenHandle MoveTransform(Transform* target, Vector3 to, float duration);
   std::optional<double> NextEndTime() const;
   size_t ActiveCount() const;
   void KillAll();

@@ -20,11 +20,13 @@ struct Rect {
 
 class Canvas : public Behaviour {
  public:
+  Canvas() { ticks = false; }
   int sortingOrder = 0;  // canvases draw in ascending order
 };
 
 class RectTransform : public Behaviour {
  public:
+  RectTransform() { ticks = false; }
   Vector2 anchorMin{0.5f, 0.5f};
   Vector2 anchorMax{0.5f, 0.5f};
   Vector2 pivot{0.5f, 0.5f};
@@ -63,6 +65,7 @@ class RectTransform : public Behaviour {
 // Alpha and touch blocking for a whole panel and its children.
 class CanvasGroup : public Behaviour {
  public:
+  CanvasGroup() { ticks = false; }
   float alpha = 1;
   bool interactable = true;
   bool blocksRaycasts = true;
@@ -70,6 +73,7 @@ class CanvasGroup : public Behaviour {
 
 class Graphic : public Behaviour {
  public:
+  Graphic() { ticks = false; }
   Color color = Color::White();
   bool raycastTarget = true;
   // Colour alpha times every CanvasGroup alpha above.
@@ -99,6 +103,7 @@ class Text : public Graphic {
 
 class Button : public Behaviour {
  public:
+  Button() { ticks = false; }
   bool interactable = true;
   void AddListener(std::function<void()> fn) { onClick.push_back(std::move(fn)); }
   void RemoveAllListeners() { onClick.clear(); }

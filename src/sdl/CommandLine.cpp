@@ -1,5 +1,6 @@
 #include "sdl/CommandLine.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -37,7 +38,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   using Setter = std::function<bool(const std::string&)>;
   const std::map<std::string, bool*> flags{
       {"--help", &o.help},       {"--version", &o.version},       {"--verbose", &o.verbose},
-      {"--debug", &o.debug},     {"--fullscreen", &o.fullscreen},
+      {"--debug", &o.debug},     {"--fullscreen", &o.fullscreen}, {"--matches", &o.matches},
+  };
+  auto level = [](const std::string& v) {
+    std::string t;
+    for (char c : v) t.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    return t == "easy" || t == "normal" || t == "hard";
   };
   const std::map<std::string, Setter> valued{
       {"--data-dir", [&](const std::string& v) { o.dataDir = v; return !v.empty(); }},
@@ -65,6 +71,24 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
        }},
       {"--arrange", [&](const std::string& v) { o.arrange = v; return true; }},
       {"--font", [&](const std::string& v) { o.font = v; return !v.empty(); }},
+      {"--simulate",
+       [&](const std::string& v) {
+         int n = 0;
+         if (!ParseNumber(v, n) || n < 1) return false;
+         o.simulate = n;
+         return true;
+       }},
+      {"--p1", [&](const std::string& v) { o.p1 = v; return level(v); }},
+      {"--p2", [&](const std::string& v) { o.p2 = v; return level(v); }},
+      {"--target",
+       [&](const std::string& v) {
+         int n = 0;
+         if (!ParseNumber(v, n) || n < 1) return false;
+         o.target = n;
+         return true;
+       }},
+      {"--record", [&](const std::string& v) { o.record = v; return !v.empty(); }},
+      {"--demo", [&](const std::string& v) { o.demo = v; return level(v); }},
   };
 
   for (size_t i = 0; i < args.size(); ++i) {
@@ -131,6 +155,12 @@ std::string UsageText(const std::string& program) {
          "  --frames N          run N frames, then write the screenshot or quit (default 1 with --screenshot)\n"
          "  --after SECONDS     like --frames, after SECONDS of game time\n"
          "  --arrange \"CARDS\"   arrange a hand such as \"7H 8H 9H KS KD KC 2C\" and exit\n"
+         "  --simulate N        play N rounds computer against computer without a window and\n"
+         "                      print what was measured; with --matches, N matches\n"
+         "  --p1 LEVEL, --p2 LEVEL  the seats' levels for --simulate: easy, normal or hard\n"
+         "  --target POINTS     match target for --matches (default 100)\n"
+         "  --record FILE       append one JSON line per finished round to FILE\n"
+         "  --demo LEVEL        watch the computer play both seats at LEVEL in the window\n"
          "  --verbose           copy the development log to standard error\n"
          "  --debug             as --verbose, with frame statistics every few seconds\n"
          "  -h, --help          show this help and exit\n"

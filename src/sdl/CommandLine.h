@@ -19,6 +19,14 @@ struct CommandLineOptions {
   std::optional<double> after;   // or this many seconds of game time
   std::optional<std::string> arrange;
   std::string font;              // a font file instead of fontconfig's choice
+  // The headless simulator: computer against computer, no window.
+  std::optional<int> simulate;   // rounds, or matches with --matches
+  bool matches = false;
+  std::string p1 = "normal", p2 = "normal";
+  std::optional<int> target;     // match target for --matches (default 100)
+  std::string record;            // one JSON line per finished round
+  // The window with the computer playing both seats at this level.
+  std::optional<std::string> demo;
 };
 
 struct ParsedCommandLine {

@@ -19,6 +19,8 @@
 #include "engine/Scene.h"
 #include "round/GameManger.h"
 #include "scene/GameScene.h"
+#include "screens/GameplayHUD.h"
+#include "screens/PopupRoundScoreHUD.h"
 #include "storage/DataManager.h"
 #include "storage/Records.h"
 #include "table/CardController.h"
@@ -157,14 +159,14 @@ SimResult RunSimulation(const SimConfig& config) {
     };
 
     const bool loopsProve = config.p1 != AiDifficult::Easy && config.p2 != AiDifficult::Easy;
+    PopupRoundScoreHUD* board = refs.gameplayHud ? refs.gameplayHud->PopupRoundScore : nullptr;
     PlayTurn next = PlayTurn::Prepare;
     int roundsLeft = config.matches ? 0 : config.count;
     int matchesLeft = config.matches ? config.count : 0;
+    gm->ResetAndStartGame(next);
 
     while (config.matches ? matchesLeft > 0 : roundsLeft > 0) {
       const int roundNumber = result.rounds + 1;
-      moves.clear();
-      gm->ResetAndStartGame(next);
       std::vector<int> stock;
       for (const Card* c : gm->faceDownCards) stock.push_back(c->ID);
       std::unordered_set<std::string> positions;
@@ -207,37 +209,62 @@ SimResult RunSimulation(const SimConfig& config) {
       line["P1"] = static_cast<int>(config.p1);
       line["P2"] = static_cast<int>(config.p2);
       line["Moves"] = moves;
+      moves.clear();
       if (endless) {
         ++result.endless;
         line["RoundWin"] = nullptr;
-        next = PlayTurn::Prepare;
       } else {
         const RoundWin& w = gm->RoundWins.back();
         ++result.endings[static_cast<size_t>(w.Type)];
         result.points += w.WinDeadwood + w.Bonus;
         line["RoundWin"] = ToJson(w);
-        next = w.PlayerWin;
       }
       if (record) record << line.dump() << '\n';
-      if (!config.matches) {
-        --roundsLeft;
-        if (endless) continue;
-        // Rounds without a match target: keep the history short.
-        gm->RoundWins.clear();
+
+      if (endless) {
+        // Nothing of an endless round is stored; the next one starts afresh.
+        if (!config.matches) --roundsLeft;
+        next = PlayTurn::Prepare;
+        gm->ResetAndStartGame(next);
         continue;
       }
-      if (endless) continue;
-      int total1 = 0, total2 = 0;
-      for (const RoundWin& w : gm->RoundWins) {
-        if (w.PlayerWin == PlayTurn::Player1) total1 += w.WinDeadwood + w.Bonus;
-        if (w.PlayerWin == PlayTurn::Player2) total2 += w.WinDeadwood + w.Bonus;
-      }
-      if (total1 >= config.matchTarget || total2 >= config.matchTarget) {
-        ++result.matches;
-        if (total1 > total2) ++result.seat1MatchWins;
-        --matchesLeft;
+      if (config.matches) {
+        if (board ? board->IsFinalRound() : false) {
+          int total1 = 0, total2 = 0;
+          for (const RoundWin& w : gm->RoundWins) {
+            if (w.PlayerWin == PlayTurn::Player1) total1 += w.WinDeadwood + w.Bonus;
+            if (w.PlayerWin == PlayTurn::Player2) total2 += w.WinDeadwood + w.Bonus;
+          }
+          ++result.matches;
+          if (total1 > total2) ++result.seat1MatchWins;
+          --matchesLeft;
+        }
+      } else {
+        --roundsLeft;
+        // Rounds without a match: the history stays one round long.
         gm->RoundWins.clear();
-        next = PlayTurn::Prepare;
+      }
+      if (config.matches ? matchesLeft <= 0 : roundsLeft <= 0) break;
+      // The board's Continue, once its buttons are unlocked.
+      if (board) {
+        long long wait = 0;
+        while (!(board->BtnContinue && board->BtnContinue->IsInteractable()) &&
+               !(board->IsFinalRound() && board->BtnNewGame && board->BtnNewGame->IsInteractable())) {
+          scene.AdvanceToNextEvent(1.0);
+          if (++wait > 10000) break;
+        }
+        if (board->IsFinalRound()) {
+          board->DeActive();
+          gm->ClearRoundWins();
+          next = PlayTurn::Prepare;
+          gm->ResetAndStartGame(next);
+        } else {
+          next = board->FirstTurnNextRound();
+          board->OnPressContinue();
+        }
+      } else {
+        next = gm->RoundWins.empty() ? PlayTurn::Prepare : gm->RoundWins.back().PlayerWin;
+        gm->ResetAndStartGame(next);
       }
     }
     gm->onDraw = nullptr;

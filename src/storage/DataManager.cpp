@@ -37,7 +37,9 @@ void DataManager::Update() {
 
 bool DataManager::HadSaveGame() const { return !PlayerPrefs::GetString(PlayerPreGameDataKey).empty(); }
 
-void DataManager::SaveGameData(const GameData& gameData) { Store(PlayerPreGameDataKey, gameData); }
+void DataManager::SaveGameData(const GameData& gameData) {
+  PlayerPrefs::SetString(PlayerPreGameDataKey, GameDataText(gameData));
+}
 
 std::optional<GameData> DataManager::LoadGameData() const { return Load<GameData>(PlayerPreGameDataKey); }
 

@@ -1,3 +1,4 @@
+#include <charconv>
 #include "storage/Records.h"
 
 #include <algorithm>
@@ -40,6 +41,47 @@ Json::Value ToJson(const GameData& r) {
   Write(j, "CurrentGameState", r.CurrentGameState);
   Write(j, "CurrentPlayerCanPlay", r.CurrentPlayerCanPlay);
   return j;
+}
+
+namespace {
+void AppendInt(std::string& out, int32_t v) {
+  char buf[16];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  (void)ec;
+  out.append(buf, end);
+}
+void AppendList(std::string& out, const char* name, const std::vector<int32_t>& list) {
+  out += name;
+  out += '[';
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (i) out += ',';
+    AppendInt(out, list[i]);
+  }
+  out += ']';
+}
+}  // namespace
+
+std::string GameDataText(const GameData& r) {
+  std::string out;
+  out.reserve(64 + 4 * (r.CardsPlayer1.size() + r.CardsPlayer2.size() + r.FaceDownStock.size() + r.FaceUpStock.size()) + 96);
+  out += "{\"RoundID\":";
+  AppendInt(out, r.RoundID);
+  AppendList(out, ",\"CardsPlayer1\":", r.CardsPlayer1);
+  AppendList(out, ",\"CardsPlayer2\":", r.CardsPlayer2);
+  AppendList(out, ",\"FaceDownStock\":", r.FaceDownStock);
+  AppendList(out, ",\"FaceUpStock\":", r.FaceUpStock);
+  out += ",\"TurnNumber\":";
+  AppendInt(out, r.TurnNumber);
+  out += ",\"TotalPassCount\":";
+  AppendInt(out, r.TotalPassCount);
+  out += ",\"CurrentGameState\":";
+  AppendInt(out, static_cast<int32_t>(r.CurrentGameState));
+  out += ",\"CurrentPlayerCanPlay\":{\"PlayerName\":";
+  AppendInt(out, static_cast<int32_t>(r.CurrentPlayerCanPlay.PlayerName));
+  out += ",\"State\":";
+  AppendInt(out, static_cast<int32_t>(r.CurrentPlayerCanPlay.State));
+  out += "}}";
+  return out;
 }
 
 bool FromJson(const Json::Value& j, GameData& r) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "cards/CardRounsScore.h"
@@ -88,6 +89,9 @@ bool FromJson(const Json::Value& j, CardRounsScore& r);
 Json::Value ToJson(const PlayerStatus& r);
 bool FromJson(const Json::Value& j, PlayerStatus& r);
 Json::Value ToJson(const GameData& r);
+// The same text as Json::ToText(r), written directly: the round is saved
+// several times a turn, and the simulator plays thousands of turns a second.
+std::string GameDataText(const GameData& r);
 bool FromJson(const Json::Value& j, GameData& r);
 Json::Value ToJson(const RoundWin& r);
 bool FromJson(const Json::Value& j, RoundWin& r);

@@ -1,0 +1,71 @@
+#include "sim/Demo.h"
+
+#include "cards/Player.h"
+#include "engine/Time.h"
+#include "engine/UI.h"
+#include "round/GameManger.h"
+#include "screens/GameplayHUD.h"
+#include "screens/HUDManager.h"
+#include "screens/PopupRoundScoreHUD.h"
+#include "table/CardController.h"
+
+std::string DemoPositionKey() {
+  GameManger* gm = GameManger::Instance();
+  std::string key;
+  key.push_back(static_cast<char>(gm->CurrentTurn()));
+  key.push_back(static_cast<char>(gm->TotalPassCount));
+  for (const Player* p : {gm->Player_1, gm->Player_2}) {
+    uint64_t bits = 0;
+    for (const CardController* cc : p->Cards)
+      if (cc->Card()) bits |= 1ull << (cc->Card()->ID - 1);
+    key.append(reinterpret_cast<const char*>(&bits), sizeof bits);
+  }
+  for (const Card* c : gm->faceDownCards) key.push_back(static_cast<char>(c->ID));
+  key.push_back('|');
+  for (const Card* c : gm->faceUpCards) key.push_back(static_cast<char>(c->ID));
+  return key;
+}
+
+void DemoDriver::Update() {
+  GameManger* gm = GameManger::Instance();
+  if (messageTime_ > 0) {
+    messageTime_ -= Time::deltaTime();
+    if (messageTime_ <= 0 && Message) Message->gameObject->SetActive(false);
+  }
+  if (gm->RoundSerial() != round_) {
+    round_ = gm->RoundSerial();
+    positions_.clear();
+    lastTurn_ = -1;
+  }
+  const bool loopsProve = gm->Player_1->Diff != AiDifficult::Easy && gm->Player_2->Diff != AiDifficult::Easy;
+  if (gm->CurrentState() == GameState::Playing && gm->TurnNumber() != lastTurn_) {
+    lastTurn_ = gm->TurnNumber();
+    if (!positions_.insert(DemoPositionKey()).second && loopsProve) {
+      if (Message) {
+        Message->text = "Endless round: both sides keep taking back the same cards. Dealing again.";
+        Message->gameObject->SetActive(true);
+        messageTime_ = 3.0f;
+      }
+      gm->ResetAndStartGame(PlayTurn::Prepare);
+      return;
+    }
+  }
+  GameplayHUD* hud = HUDManager::Instance()->GameplayHud;
+  PopupRoundScoreHUD* board = hud ? hud->PopupRoundScore : nullptr;
+  if (!board || gm->CurrentState() != GameState::EndRound) {
+    boardWait_ = 0;
+    return;
+  }
+  Button* next = board->IsFinalRound() ? board->BtnNewGame : board->BtnContinue;
+  if (!next || !next->IsInteractable()) return;
+  boardWait_ += Time::deltaTime();
+  if (boardWait_ < ContinueDelay) return;
+  boardWait_ = 0;
+  if (board->IsFinalRound()) {
+    board->DeActive();
+    gm->ClearRoundWins();
+    gm->ResetAndStartGame(PlayTurn::Prepare);
+  } else {
+    board->OnPressContinue();
+  }
+}

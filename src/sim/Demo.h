@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+#include <unordered_set>
+
+#include "engine/Object.h"
+
+class Text;
+
+// Keeps a computer-against-computer table going in the window: presses the
+// score board's Continue (a new match when one is over) and stops a round
+// whose position repeats, which two seats that throw back the card they took
+// can play for ever.
+class DemoDriver : public Behaviour {
+ public:
+  Text* Message = nullptr;  // shown briefly when an endless round is stopped
+  float ContinueDelay = 2.0f;
+
+  void Update() override;
+
+ private:
+  int lastTurn_ = -1;
+  uint64_t round_ = 0;
+  std::unordered_set<std::string> positions_;
+  float boardWait_ = 0;
+  float messageTime_ = 0;
+};
+
+std::string DemoPositionKey();
