@@ -46,7 +46,8 @@ GameObject* MakeCardObject(Scene& scene) {
   SpriteRenderer* back = AddRenderer(scene, o, "FaceDown", GameManger::Instance()->CardBackSprite, kCardSize, 0);
   SpriteRenderer* face = AddRenderer(scene, o, "FaceUp", "", kCardSize, 0);
   SpriteRenderer* mark = AddRenderer(scene, o, "GroupMark", "meld/0", {0.34f, 0.34f}, 1);
-  mark->offset = {0.5f, 0.78f};
+  // On the part of the card that the next card in the hand leaves uncovered.
+  mark->offset = {-0.42f, -0.5f};
   mark->color = kHiddenMarkColor;
   auto* cc = o->AddComponent<CardController>();
   for (int i = 0; i < kMeldMarkCount; ++i) cc->GroupMarks.push_back("meld/" + std::to_string(i));
