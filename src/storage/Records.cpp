@@ -45,6 +45,11 @@ Json::Value ToJson(const GameData& r) {
 
 namespace {
 void AppendInt(std::string& out, int32_t v) {
+  if (v >= 0 && v < 100) {  // card IDs and small counters, the common case
+    if (v >= 10) out += static_cast<char>('0' + v / 10);
+    out += static_cast<char>('0' + v % 10);
+    return;
+  }
   char buf[16];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
   (void)ec;
