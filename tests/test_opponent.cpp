@@ -179,6 +179,13 @@ TEST_F(OpponentTest, DeadwoodWithACandidateKeepsTheSetsFirstListOnATie) {
     EXPECT_EQ(p2()->AiCaculateDeadwoodToDrawing(guess, false), c.points);
     EXPECT_EQ(p2()->AiCaculateDeadwoodToDrawing(guess, true), c.checkedLast);
   }
+  // With no cards in the hand nothing is counted, the candidate included.
+  const Card* king = gm()->GetCardDataById(CardIds("KS").at(0));
+  std::vector<CardController*> held = std::move(p2()->Cards);
+  p2()->Cards.clear();
+  EXPECT_EQ(p2()->AiCaculateDeadwoodToDrawing(king, false), 0);
+  EXPECT_EQ(p2()->AiCaculateDeadwoodToDrawing(king, true), -1);
+  p2()->Cards = std::move(held);
 }
 
 TEST_F(OpponentTest, WaitForGinRowsCountPairsSequencesAndLooseCards) {

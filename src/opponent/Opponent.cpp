@@ -4,6 +4,7 @@
 // of the hand's card records and the fixed-storage MeldSplit, never on vectors.
 
 #include <array>
+#include <cstdint>
 #include <span>
 
 #include "opponent/OpponentDecisions.h"
@@ -25,12 +26,20 @@ constexpr int kKnockLimit = 10;
 // Easy takes the upcard when Range(0, 100) falls at or below this.
 constexpr int kEasyTakeUpcardMax = 50;
 
-// The hand's card records in `Cards` order, with room for one candidate card.
+// The hand's card records in `Cards` order, and their values by ID so that both
+// passes of an evaluation are summed without scanning the hand per card.
 class HandView {
  public:
   explicit HandView(const std::vector<CardController*>& hand) {
     for (const CardController* c : hand) {
-      if (c->Card() && count < kCardCount) cards[count++] = c->Card();
+      const Card* card = c->Card();
+      if (!card || count == kCardCount) continue;
+      cards[count++] = card;
+      const int32_t id = card->ID;
+      if (IsValidCardId(id) && !(held >> id & 1u)) {
+        held |= uint64_t{1} << id;
+        value[static_cast<size_t>(id)] = card->CardValue();
+      }
     }
   }
 
@@ -44,6 +53,26 @@ class HandView {
     return nullptr;
   }
 
+  // Deadwood points as CaculateDeadwoodPoint counts them: a hand card's value, else
+  // the candidate's table value for its ID, else nothing; 0 for an empty hand.
+  int Points(std::span<const int32_t> deadWood, int guessId, int guessValue) const {
+    if (count == 0) return 0;
+    int total = 0;
+    for (const int32_t id : deadWood) {
+      if (IsValidCardId(id)) {
+        if (held >> id & 1u) {
+          total += value[static_cast<size_t>(id)];
+          continue;
+        }
+      } else if (const Card* card = Find(id)) {
+        total += card->CardValue();
+        continue;
+      }
+      if (id == guessId) total += guessValue;
+    }
+    return total;
+  }
+
   CardMatrix MatrixWith(const Card* guessCard) const {
     CardMatrix matrix = BuildMatrix(Hand());
     if (guessCard) AddCardToMatrix(matrix, *guessCard);
@@ -53,6 +82,9 @@ class HandView {
  private:
   std::array<const Card*, kCardCount> cards;
   size_t count = 0;
+  uint64_t held = 0;  // bit i: the hand holds a card with ID i
+  // Only the entries of held IDs are written and read.
+  std::array<int32_t, kCardCount + 1> value;
 };
 
 const Card* CardOf(const HandView& view, int32_t id) {
@@ -91,11 +123,31 @@ int CardIdToDiscard(const MeldSplit& near, bool waitForGin, const HandView& view
   return -1;
 }
 
+// Eleven-card deadwood of the hand with the candidate, or -1 when asked to refuse a
+// candidate that would end the kept deadwood list.
+int DeadwoodToDrawing(const HandView& view, const GameManger& gm, const Card* guessCard, bool checkGuessCardIsLast) {
+  const CardMatrix matrix = view.MatrixWith(guessCard);
+  const int guessId = guessCard ? guessCard->ID : -1;
+  // The candidate is not in the hand: it is valued from the card table.
+  const Card* guessData = guessCard ? gm.GetCardDataById(guessId) : nullptr;
+  const int guessValue = guessData ? guessData->CardValue() : 0;
+  const MeldSplit runsFirst = SplitMelds(matrix, MeldOrder::RunsFirst);
+  const MeldSplit setsFirst = SplitMelds(matrix, MeldOrder::SetsFirst);
+  const int p1 = view.Points(runsFirst.DeadWood(), guessId, guessValue);
+  const int p2 = view.Points(setsFirst.DeadWood(), guessId, guessValue);
+  // Ties keep the sets-first list.
+  const bool keepRunsFirst = p1 < p2;
+  const auto kept = keepRunsFirst ? runsFirst.DeadWood() : setsFirst.DeadWood();
+  if (checkGuessCardIsLast && guessCard && !kept.empty() && kept.back() == guessId) return -1;
+  return keepRunsFirst ? p1 : p2;
+}
+
 // Upcard against the stock's card; ties and a refused upcard go to the stock.
 AiDrawChoice Compare(const Player& player, const GameManger& gm, bool checkGuessCardIsLast) {
-  const int rc = player.AiCaculateDeadwoodToDrawing(gm.GetLastCardFromStock(StockType::FaceUp), checkGuessCardIsLast);
+  const HandView view(player.Cards);
+  const int rc = DeadwoodToDrawing(view, gm, gm.GetLastCardFromStock(StockType::FaceUp), checkGuessCardIsLast);
   if (rc == -1) return AiDrawChoice::Stock;
-  const int c = player.AiCaculateDeadwoodToDrawing(gm.GetLastCardFromStock(StockType::FaceDown), false);
+  const int c = DeadwoodToDrawing(view, gm, gm.GetLastCardFromStock(StockType::FaceDown), false);
   return rc < c ? AiDrawChoice::Upcard : AiDrawChoice::Stock;
 }
 
@@ -199,19 +251,7 @@ bool Player::AiCheckCardCanMakeRunOrSet(const Card* guessCard) const {
 }
 
 int Player::AiCaculateDeadwoodToDrawing(const Card* guessCard, bool checkGuessCardIsLast) const {
-  const HandView view(Cards);
-  const CardMatrix matrix = view.MatrixWith(guessCard);
-  const int guessId = guessCard ? guessCard->ID : -1;
-  const std::vector<Card>& deck = GameManger::Instance()->allCardData;
-  const MeldSplit runsFirst = SplitMelds(matrix, MeldOrder::RunsFirst);
-  const MeldSplit setsFirst = SplitMelds(matrix, MeldOrder::SetsFirst);
-  const int p1 = ::CaculateDeadwoodPoint(runsFirst.DeadWood(), guessId, view.Hand(), deck);
-  const int p2 = ::CaculateDeadwoodPoint(setsFirst.DeadWood(), guessId, view.Hand(), deck);
-  // Ties keep the sets-first list.
-  const bool keepRunsFirst = p1 < p2;
-  const auto kept = keepRunsFirst ? runsFirst.DeadWood() : setsFirst.DeadWood();
-  if (checkGuessCardIsLast && guessCard && !kept.empty() && kept.back() == guessId) return -1;
-  return keepRunsFirst ? p1 : p2;
+  return DeadwoodToDrawing(HandView(Cards), *GameManger::Instance(), guessCard, checkGuessCardIsLast);
 }
 
 bool Player::AiCaculateDecideWaitGinOrNot() const {
