@@ -1,0 +1,203 @@
+#include "round/GameMangerSave.h"
+
+#include <array>
+#include <string>
+
+#include "cards/Player.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/Scene.h"
+#include "round/GameManger.h"
+#include "screens/GameplayHUD.h"
+#include "screens/HUDManager.h"
+#include "storage/DataManager.h"
+#include "table/CardController.h"
+#include "table/StockController.h"
+
+namespace {
+GameplayHUD* Hud() {
+  HUDManager* m = HUDManager::Instance();
+  return m ? m->GameplayHud : nullptr;
+}
+
+template <class E>
+bool InRange(E value, E first, E last) {
+  const auto v = static_cast<int32_t>(value);
+  return v >= static_cast<int32_t>(first) && v <= static_cast<int32_t>(last);
+}
+
+std::vector<int32_t> IdsOf(const std::vector<const Card*>& cards) {
+  std::vector<int32_t> ids;
+  ids.reserve(cards.size());
+  for (const Card* c : cards) ids.push_back(c->ID);
+  return ids;
+}
+}  // namespace
+
+const char* GameDataProblem(const GameData& data, int storedRounds) {
+  if (data.RoundID < 0 || data.RoundID > storedRounds || data.RoundID < storedRounds - 1)
+    return "RoundID out of step with the stored rounds";
+  if (!InRange(data.CurrentGameState, GameState::Prepare, GameState::Quit)) return "unknown game state";
+  if (!InRange(data.CurrentPlayerCanPlay.PlayerName, PlayTurn::Prepare, PlayTurn::Player2)) return "unknown seat";
+  if (!InRange(data.CurrentPlayerCanPlay.State, PlayerState::Idle, PlayerState::Discarding))
+    return "unknown player state";
+  std::array<bool, kCardCount + 1> seen{};
+  size_t count = 0;
+  for (const auto* list : {&data.CardsPlayer1, &data.CardsPlayer2, &data.FaceDownStock, &data.FaceUpStock}) {
+    for (int32_t id : *list) {
+      if (!IsValidCardId(id)) return "card ID outside 1..52";
+      if (seen[static_cast<size_t>(id)]) return "card listed twice";
+      seen[static_cast<size_t>(id)] = true;
+      ++count;
+    }
+  }
+  if (count != static_cast<size_t>(kCardCount)) return "lists do not hold the 52 cards";
+  // Before the deal the round is dealt again from the stock alone.
+  const bool beforeDeal =
+      data.CurrentGameState == GameState::Prepare || data.CurrentGameState == GameState::SplitCard;
+  if (beforeDeal && data.FaceDownStock.size() != static_cast<size_t>(kCardCount))
+    return "a round before the deal whose stock does not hold the 52 cards";
+  return nullptr;
+}
+
+GameData GameManger::CreateGameDataToSave() const {
+  GameData data;
+  data.TurnNumber = turnNumber;
+  data.RoundID = roundId;
+  data.CurrentGameState = currentState;
+  data.TotalPassCount = TotalPassCount;
+  if (currentState == GameState::SplitCard) {
+    // The position after the deal, dealt on a copy: the user gets the odd
+    // cards from the top, the computer the even ones, then the upcard. Cards
+    // already dealt count as dealt, so the record holds every card once at
+    // any moment of the deal.
+    std::vector<const Card*> copy = faceDownCards;
+    for (CardController* c : Player_1->Cards)
+      if (c->Card()) data.CardsPlayer1.push_back(c->Card()->ID);
+    for (CardController* c : Player_2->Cards)
+      if (c->Card()) data.CardsPlayer2.push_back(c->Card()->ID);
+    size_t dealt = data.CardsPlayer1.size() + data.CardsPlayer2.size();
+    for (; dealt < 20 && !copy.empty(); ++dealt) {
+      (dealt % 2 == 0 ? data.CardsPlayer1 : data.CardsPlayer2).push_back(copy.back()->ID);
+      copy.pop_back();
+    }
+    data.FaceUpStock = IdsOf(faceUpCards);
+    if (data.FaceUpStock.empty() && !copy.empty()) {
+      data.FaceUpStock.push_back(copy.back()->ID);
+      copy.pop_back();
+    }
+    data.FaceDownStock = IdsOf(copy);
+    data.CurrentGameState = GameState::Playing;
+    data.CurrentPlayerCanPlay.PlayerName = currentTurn == PlayTurn::Prepare ? PlayTurn::Player1 : currentTurn;
+    data.CurrentPlayerCanPlay.State = PlayerState::Drawing;
+    return data;
+  }
+  data.FaceDownStock = IdsOf(faceDownCards);
+  data.FaceUpStock = IdsOf(faceUpCards);
+  for (CardController* c : Player_1->Cards)
+    if (c->Card()) data.CardsPlayer1.push_back(c->Card()->ID);
+  for (CardController* c : Player_2->Cards)
+    if (c->Card()) data.CardsPlayer2.push_back(c->Card()->ID);
+  if (const Player* current = CurrentPlayerCanPlay()) {
+    data.CurrentPlayerCanPlay.PlayerName = current->PlayerName;
+    data.CurrentPlayerCanPlay.State = current->State();
+  }
+  return data;
+}
+
+void GameManger::SaveData() { DataManager::Instance()->SaveGameData(CreateGameDataToSave()); }
+
+void GameManger::LoadAndInitGameSave() {
+  DataManager* store = DataManager::Instance();
+  std::optional<GameData> record = store->LoadGameData();
+  std::vector<RoundWin> history = store->LoadAllRoundResult();
+  if (!record) {
+    Debug::LogWarning("Resume: no readable saved round");
+    return;
+  }
+  if (const char* problem = GameDataProblem(*record, static_cast<int>(history.size()))) {
+    Debug::LogWarning(std::string("Resume: saved round refused (") + problem + ")");
+    return;
+  }
+  const GameData& data = *record;
+
+  FreeUnusedResources();
+  if (GameplayHUD* hud = Hud()) hud->EnableButtonSettingAndBack(true);
+  // The deal, a deal start and every pending step belong to the table being replaced.
+  CancelRoundSteps();
+  DiscardRoot->ResetStock();
+  Stock->ResetStock();
+  faceUpCards.clear();
+  faceDownCards.clear();
+  Player_1->ResetPlayer();
+  Player_2->ResetPlayer();
+  PlayerCallKnock = nullptr;
+
+  SetCurrentTurn(data.CurrentPlayerCanPlay.PlayerName);
+  turnNumber = data.TurnNumber;
+  TotalPassCount = data.TotalPassCount;
+  roundId = data.RoundID;
+  RoundWins = std::move(history);
+  CaculatePlayerPoint();
+
+  for (int32_t id : data.FaceDownStock) faceDownCards.push_back(GetCardDataById(id));
+  for (int32_t id : data.FaceUpStock) faceUpCards.push_back(GetCardDataById(id));
+  if (GameplayHUD* hud = Hud()) hud->UpdateNumberCardLeft(static_cast<int>(faceDownCards.size()));
+  if (Scene* s = Scene::Current()) s->dirty = true;
+
+  if (data.CurrentGameState == GameState::Prepare || data.CurrentGameState == GameState::SplitCard) {
+    // The user has the first turn. Set before the deal starts: its first step
+    // saves the round, and that record must name the same first turn.
+    SetCurrentTurn(PlayTurn::Prepare);
+    currentState = GameState::SplitCard;
+    splitCardRoutine = StartRoutine(SplitCard());
+    return;
+  }
+
+  if (!faceUpCards.empty()) {
+    const Card* top = faceUpCards.back();
+    DiscardRoot->UpdateCardSprite(GetSpriteByCardType(top->Suit, top->Rank()));
+  }
+  auto makeHand = [this](const std::vector<int32_t>& ids, CardStatus status) {
+    std::vector<CardController*> hand;
+    hand.reserve(ids.size());
+    for (int32_t id : ids) {
+      CardController* cc = CreateCard(GetCardDataById(id));
+      if (!cc) continue;
+      cc->SetCardStatus(status);
+      hand.push_back(cc);
+    }
+    return hand;
+  };
+  Player_1->LoadCardSaveData(makeHand(data.CardsPlayer1, CardStatus::FaceUp));
+  Player_2->LoadCardSaveData(makeHand(data.CardsPlayer2, CardStatus::FaceDown));
+
+  if (data.CurrentGameState == GameState::Knocking) {
+    // The turn does not pass after a declaration: the current seat declared.
+    PlayerCallKnock = CurrentPlayerCanPlay();
+    Player_1->ShowDeadWoodPointAnim();
+    Player_2->ShowDeadWoodPointAnim();
+    Player_2->ShowAllCard();
+    currentState = GameState::LayOff;
+    LayOff();
+    return;
+  }
+
+  SetCurrentState(data.CurrentGameState);
+
+  Player* current = CurrentPlayerCanPlay();
+  const size_t n = current->Cards.size();
+  switch (data.CurrentPlayerCanPlay.State) {
+    case PlayerState::Drawing:
+      current->SetState(n <= 10 ? PlayerState::Drawing : PlayerState::Discarding);
+      break;
+    case PlayerState::Discarding:
+      if (n >= 11)
+        current->SetState(PlayerState::Discarding);
+      else
+        current->CompleteTurn();
+      break;
+    case PlayerState::Idle:
+      break;
+  }
+}
