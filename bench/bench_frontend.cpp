@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/Platform.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
 #include "engine/Render.h"
 #include "engine/RenderList.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "scene/GameScene.h"
 #include "sdl/FrameMath.h"
 #include "sdl/SpriteCache.h"
 #include "sdl/TextLayout.h"
@@ -19,45 +23,48 @@
 
 namespace {
 
-// Roughly a table in play: background, 52 cards with shadows and marks, a HUD of labels and buttons.
-void BuildTable(Scene& scene) {
-  scene.pendingInput.screenWidth = 1280;
-  scene.pendingInput.screenHeight = 720;
-  auto* bg = scene.CreateObject("Background");
-  bg->transform.localPosition = {0, 0, 50};
-  bg->AddComponent<SpriteRenderer>()->sprite = "bg/0";
-  for (int i = 0; i < 52; ++i) {
-    auto* card = scene.CreateObject("Card");
-    card->transform.localPosition = {-6 + 0.23f * i, -3, -0.01f * i};
-    for (const char* part : {"card/shadow", "face/0/Heart/A", "meld/0"}) {
-      auto* child = scene.CreateObject(part, &card->transform);
-      child->AddComponent<SpriteRenderer>()->sprite = part;
-    }
+// The game's table after the opening deal, waiting for the player.
+struct Table {
+  Scene scene;
+  Table() {
+    PlayerPrefs::SetStore(PrefStore::InMemory());
+    Platform::Set(&platform);
+    Random::Seed(7);
+    scene.pendingInput.screenWidth = 1280;
+    scene.pendingInput.screenHeight = 720;
+    BuildGameScene(scene);
+    scene.StepSeconds(6.0);
   }
-  auto* canvas = scene.CreateObject("Canvas");
-  canvas->AddComponent<Canvas>();
-  canvas->AddComponent<RectTransform>()->Stretch();
-  for (int i = 0; i < 30; ++i) {
-    auto* o = scene.CreateObject("Txt", &canvas->transform);
-    auto* rt = o->AddComponent<RectTransform>();
-    rt->anchoredPosition = {-800 + 50.0f * i, 400};
-    rt->sizeDelta = {300, 60};
-    if (i % 3 == 0) o->AddComponent<Image>()->sprite = "ui/button";
-    o->AddComponent<Text>()->text = "DEADWOOD: <color=#ffd54aff>" + std::to_string(i) + "</color>";
-  }
-}
+  ~Table() { Platform::Set(nullptr); }
+  Platform platform;
+};
 
 // What the loop does on an idle tick: run the frame, list what is on screen, compare.
 void BM_IdleTick(benchmark::State& state) {
-  Scene scene;
-  BuildTable(scene);
+  Table table;
   for (auto _ : state) {
-    scene.Tick(0.1);
-    auto items = BuildRenderList(scene);
+    table.scene.Tick(0.1);
+    auto items = BuildRenderList(table.scene);
     benchmark::DoNotOptimize(frontend::FrameFingerprint(items));
   }
 }
-BENCHMARK(BM_IdleTick);
+BENCHMARK(BM_IdleTick)->Unit(benchmark::kMicrosecond);
+
+// The parts of it: the game's frame alone, and the render list alone.
+void BM_IdleTickFrameOnly(benchmark::State& state) {
+  Table table;
+  for (auto _ : state) table.scene.Tick(0.1);
+}
+BENCHMARK(BM_IdleTickFrameOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_IdleTickRenderListOnly(benchmark::State& state) {
+  Table table;
+  for (auto _ : state) {
+    auto items = BuildRenderList(table.scene);
+    benchmark::DoNotOptimize(frontend::FrameFingerprint(items));
+  }
+}
+BENCHMARK(BM_IdleTickRenderListOnly)->Unit(benchmark::kMicrosecond);
 
 // A new card size, as during a scale animation: rasterise and upload.
 void BM_CardTextureAtNewSize(benchmark::State& state) {
