@@ -46,6 +46,7 @@ void GameFixture::TearDown() {
 SceneOptions GameFixture::Options() const {
   SceneOptions o;
   o.startRoundDirectly = false;
+  o.startOnMainMenu = false;  // at the table; menu tests override Options()
   return o;
 }
 

@@ -664,6 +664,7 @@ TEST_F(RatingTest, PromptNeverOpensOnceRated) {
 }
 
 TEST_F(RatingTest, ConfiguredCountdownAndNoScreensWired) {
+  manager()->Screens = {};  // the scene's menus unwired
   manager()->SecondToShowRatingPopup = 30;
   manager()->ResetCountDownRatingPopup();  // nothing wired: only the timer restarts
   Wait(40);

@@ -6,6 +6,8 @@
 #include "engine/Render.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "menus/MainMenuHUD.h"
+#include "menus/ScreenOpener.h"
 #include "menus/SoundManager.h"
 #include "round/GameManger.h"
 #include "screens/GameplayHUD.h"
@@ -92,10 +94,6 @@ Player* MakeSeat(Scene& scene, const std::string& name, PlayTurn seat, bool ai, 
   return p;
 }
 
-// Starts a round on the first frame, while no menu leads to the table.
-struct DirectStart : Behaviour {
-  void Start() override { GameManger::Instance()->ResetAndStartGame(PlayTurn::Prepare); }
-};
 }  // namespace
 
 GameSceneRefs BuildGameScene(Scene& scene, const SceneOptions& options) {
@@ -131,6 +129,12 @@ GameSceneRefs BuildGameScene(Scene& scene, const SceneOptions& options) {
   // The screens start before the seats, so the hands' roots are placed first.
   BuildGameplayHud(scene, refs);
   BuildRoundScoreBoard(scene, refs);
+  BuildMenus(scene, refs);
+  if (!options.startOnMainMenu) {
+    MainMenuHUD* menu = refs.hud->MainMenuHud;
+    menu->gameObject->SetActive(false);
+    menu->IsActive = false;
+  }
 
   refs.player1 = MakeSeat(scene, "Player_1", PlayTurn::Player1, options.player1AI, {4.6f, -3.0f, 0});
   refs.player1->Diff = options.player1Difficulty;
@@ -146,6 +150,6 @@ GameSceneRefs BuildGameScene(Scene& scene, const SceneOptions& options) {
   refs.pool = scene.CreateObject("SimplePoolManager")->AddComponent<SimplePoolManager>();
   refs.pool->Fill();
 
-  if (options.startRoundDirectly) scene.CreateObject("DirectStart")->AddComponent<DirectStart>();
+  if (options.startRoundDirectly) scene.CreateObject("StartMatch")->AddComponent<ScreenOpener>()->Target = "table";
   return refs;
 }

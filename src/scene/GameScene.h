@@ -16,8 +16,11 @@ class RectTransform;
 class SpriteRenderer;
 
 struct SceneOptions {
-  // Deal a round as soon as the scene starts (until the main menu exists).
-  bool startRoundDirectly = true;
+  // The scene opens on the main menu; without it the menu starts hidden and
+  // the table is the screen (table tests and tools that deal themselves).
+  bool startOnMainMenu = true;
+  // Go to a match at once, the way a player does: Play, then Start.
+  bool startRoundDirectly = false;
   // Both seats played by the computer (the simulator and the demo).
   bool player1AI = false;
   AiDifficult player1Difficulty = AiDifficult::Normal;
@@ -48,3 +51,6 @@ void BuildGameplayHud(Scene& scene, GameSceneRefs& refs);
 // The round score board, the card detail popup and their round rows.
 void BuildRoundScoreBoard(Scene& scene, GameSceneRefs& refs);
 GameObject* MakeRoundItem(Scene& scene);
+// The main menu and its popups, match settings, the settings screen with its
+// help page, and statistics; wired into the screen manager.
+void BuildMenus(Scene& scene, GameSceneRefs& refs);

@@ -1,0 +1,40 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "engine/Object.h"
+#include "engine/UI.h"
+#include "storage/Records.h"
+
+// The user's lifetime totals, with a reset.
+class PopupStatisticHUD : public Behaviour {
+ public:
+  bool IsActive = false;
+  Text* TxtRound = nullptr;
+  Text* TxtKnock = nullptr;
+  Text* TxtGin = nullptr;
+  Text* TxtUndercut = nullptr;
+  Text* TxtPlayed = nullptr;
+  Text* TxtWon = nullptr;
+  Image* Background = nullptr;
+
+  void Update() override;
+  void Active();
+  void LoadData();
+  void RefeshUI();
+  void DeActive();
+  void OnPressCloseButton();
+  void OnPressButtonReset();
+  void UpdateBackground(const std::string& sprite);
+
+  const std::optional<StatisticsData>& Statistics() const { return statisticsData; }
+
+ private:
+  std::optional<StatisticsData> statisticsData;
+  const std::string roundFormat = "ROUNDS: {0}";
+  const std::string knockFormat = "KNOCKS: {0}";
+  const std::string ginFormat = "GINS: {0}";
+  const std::string undercutFormat = "UNDERCUTS: {0}";
+  const std::string playedFormat = "PLAYED: {0}";
+  const std::string wonFormat = "WON: {0}/{1}";
+};

@@ -1,0 +1,90 @@
+#include "menus/ScreenOpener.h"
+
+#include <algorithm>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "menus/MainMenuHUD.h"
+#include "menus/PopupAskContinueHUD.h"
+#include "menus/PopupMatchSettingHUD.h"
+#include "menus/SettingHUD.h"
+#include "round/GameManger.h"
+#include "screens/GameplayHUD.h"
+#include "screens/HUDManager.h"
+#include "storage/DataManager.h"
+
+namespace {
+// Nothing is fading: the black image is clear again.
+bool FadeDone() {
+  Image* black = HUDManager::Instance()->BlackBackground;
+  return !black || black->color.a <= 0;
+}
+}  // namespace
+
+const std::vector<std::string>& ScreenOpener::Names() {
+  static const std::vector<std::string> names = {"menu",     "quit", "continue",   "rating", "match-settings",
+                                                 "settings", "help", "statistics", "table",  "settings-game"};
+  return names;
+}
+
+bool ScreenOpener::IsKnown(const std::string& name) {
+  const auto& names = Names();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+void ScreenOpener::Start() { StartRoutine(Open()); }
+
+Routine ScreenOpener::Open() {
+  HUDManager* manager = HUDManager::Instance();
+  MainMenuHUD* menu = manager->MainMenuHud;
+  const std::string target = Target;
+  co_await WaitNextFrame{};  // every screen has started
+
+  // Screens of the table, and a stored round to continue, need a match:
+  // Play, New game when a round is stored, then Start, and the deal.
+  const bool needTable = target == "table" || target == "settings-game" ||
+                         (target == "continue" && !DataManager::Instance()->HadSaveGame());
+  if (needTable) {
+    menu->OnPlayButtonPress();
+    co_await WaitNextFrame{};
+    if (menu->AskContinueHud->IsActive) {
+      menu->AskContinueHud->OnPressNewGame();
+      co_await WaitNextFrame{};
+    }
+    manager->MatchSettingHud->OnPressStartMatchButton();
+    while (GameManger::Instance()->CurrentState() != GameState::Playing || !FadeDone()) co_await WaitNextFrame{};
+  }
+
+  if (target == "quit") {
+    Scene::Current()->pendingInput.keysDown.insert(KeyCode::Escape);
+  } else if (target == "continue") {
+    if (needTable) {
+      // Back to the menu: the round stays stored.
+      manager->GameplayHud->OnPressButtonBack();
+      co_await WaitNextFrame{};
+      while (!menu->IsActive || !FadeDone()) co_await WaitNextFrame{};
+    }
+    menu->OnPlayButtonPress();
+  } else if (target == "rating") {
+    manager->SecondToShowRatingPopup = 0;
+    manager->ResetCountDownRatingPopup();
+  } else if (target == "match-settings") {
+    menu->OnPlayButtonPress();
+    co_await WaitNextFrame{};
+    if (menu->AskContinueHud->IsActive) menu->AskContinueHud->OnPressNewGame();
+  } else if (target == "settings") {
+    menu->OnSettingButtonPress();
+  } else if (target == "help") {
+    menu->OnSettingButtonPress();
+    co_await WaitNextFrame{};
+    manager->SettingHud->OnButtonHelpPress();
+  } else if (target == "statistics") {
+    menu->OnStatisticsButtonPress();
+  } else if (target == "settings-game") {
+    manager->GameplayHud->OnPressButtonSetting();
+  } else if (target != "menu" && target != "table") {
+    Debug::LogWarning("no screen named \"" + target + "\"");
+  }
+  done_ = true;
+}
