@@ -318,6 +318,7 @@ TEST_F(SaveResumeTest, RecordsThatCannotBeResumedAreRefused) {
       EXPECT_FALSE(IsResumableGameData(d, 2));
       Store(d);
     }
+    EXPECT_FALSE(DataManager::Instance()->HadSaveGame());
     Debug::ClearRecent();
     gm()->LoadAndInitGameSave();
     int lines = 0;
@@ -337,6 +338,7 @@ TEST_F(SaveResumeTest, RecordsThatCannotBeResumedAreRefused) {
     d.RoundID = id;
     EXPECT_TRUE(IsResumableGameData(d, 2));
     Store(d);
+    EXPECT_TRUE(DataManager::Instance()->HadSaveGame());
     gm()->LoadAndInitGameSave();
     EXPECT_EQ(gm()->RoundId(), id);
     EXPECT_EQ(gm()->CurrentState(), GameState::Playing);

@@ -206,8 +206,9 @@ TEST_F(StorageTest, EveryRecordIsStoredUnderItsKeyAndReadBack) {
   g.CurrentPlayerCanPlay = {PlayTurn::Player2, PlayerState::Idle};
   data->SaveGameData(g);
   EXPECT_EQ(PlayerPrefs::GetString("GameData"), Json::ToText(g));
-  EXPECT_TRUE(data->HadSaveGame());
   EXPECT_EQ(data->LoadGameData(), g);
+  // Readable, but it does not hold the 52 cards: not a round to continue.
+  EXPECT_FALSE(data->HadSaveGame());
 
   const std::vector<RoundWin> rounds{MakeRound(0, WinType::Knock, PlayTurn::Player1),
                                      MakeRound(1, WinType::BigGin, PlayTurn::Player2, 10, 11),
@@ -309,9 +310,10 @@ TEST_F(StorageTest, UnreadableTextIsNoRecordLoggedOnceAndLeftAsItIs) {
       EXPECT_EQ(PlayerPrefs::GetString(key), text);
     }
   }
-  // The menu still sees a saved round: the text is not empty.
+  // Unreadable text is no saved round: the menu does not offer to continue it.
   PlayerPrefs::SetString("GameData", garbage);
-  EXPECT_TRUE(data->HadSaveGame());
+  EXPECT_FALSE(data->HadSaveGame());
+  EXPECT_EQ(PlayerPrefs::GetString("GameData"), garbage);
 }
 
 TEST_F(StorageTest, ImplausibleRoundsAreDroppedFromTheHistoryOneByOne) {

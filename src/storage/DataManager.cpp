@@ -1,5 +1,7 @@
 #include "storage/DataManager.h"
 
+#include "round/GameMangerSave.h"
+
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Options.h"
@@ -35,7 +37,13 @@ void DataManager::Update() {
   }
 }
 
-bool DataManager::HadSaveGame() const { return !PlayerPrefs::GetString(PlayerPreGameDataKey).empty(); }
+// Only a readable record that can be resumed in step with the stored history
+// counts: the menu must not offer to continue a round it cannot rebuild.
+bool DataManager::HadSaveGame() const {
+  if (PlayerPrefs::GetString(PlayerPreGameDataKey).empty()) return false;
+  std::optional<GameData> data = LoadGameData();
+  return data && IsResumableGameData(*data, static_cast<int>(LoadAllRoundResult().size()));
+}
 
 void DataManager::SaveGameData(const GameData& gameData) {
   PlayerPrefs::SetString(PlayerPreGameDataKey, GameDataText(gameData));
