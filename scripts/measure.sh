@@ -1,7 +1,7 @@
 #!/bin/sh
 # Measures the game in a virtual X server: time from exec to the first
 # presented frame, resident memory 3 s after start, and CPU used while the
-# table sits idle for 10 seconds after the opening deal.
+# screen sits idle for 10 seconds after the start-up animations.
 # Usage: measure.sh [GAME_BINARY]   (default: build/gin-rummy)
 # SDL_RENDER_DRIVER=software measures the software renderer instead of GL.
 set -eu
@@ -9,7 +9,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 game=${1:-$root/build/gin-rummy}
 idle=${IDLE_SECONDS:-10}
-# The opening deal animates for about 4.5 s; idle starts after it.
+# Start-up fades and moves (or the opening deal) are over after a few seconds.
 warmup=${WARMUP_SECONDS:-8}
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT INT TERM

@@ -6,7 +6,8 @@ set -eu
 
 game=${1:?usage: screenshot-test.sh GAME_BINARY OUTPUT_DIR}
 out=${2:?usage: screenshot-test.sh GAME_BINARY OUTPUT_DIR}
-frames=${SCREENSHOT_FRAMES:-30}
+# Five seconds of game time: the start-up fades and moves have finished.
+seconds=${SCREENSHOT_SECONDS:-5}
 
 mkdir -p "$out"
 shot="$out/table.png"
@@ -22,7 +23,7 @@ trap 'rm -rf "$data"' EXIT INT TERM
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
   xvfb-run -a -s "-screen 0 1280x720x24" \
-  "$game" --data-dir "$data" --seed 1 --screenshot "$shot" --frames "$frames"
+  "$game" --data-dir "$data" --seed 1 --screenshot "$shot" --after "$seconds"
 
 if [ ! -s "$shot" ]; then
   echo "FAIL: no screenshot written to $shot" >&2

@@ -221,20 +221,21 @@ TEST(FrameFingerprint, SeesEveryFieldThatChangesThePicture) {
 
 TEST(Pacing, FullRateWhileMovingIdleRateOtherwiseAndWakeUpsOnTime) {
   const double frame = 1.0 / 60, idle = 0.1;
+  const double due = 10.0, ran = 10.0015;  // the last tick ran 1.5 ms after it was due
   struct Case {
     bool animating, input;
     std::optional<double> next;
     double expected;
   };
   const std::vector<Case> cases{
-      {false, false, std::nullopt, idle},   // nothing pending: slow ticks keep countdowns going
-      {true, false, std::nullopt, frame},   // a tween or a held pointer
-      {false, true, std::nullopt, frame},   // a touch is answered in the next frame
-      {false, false, 0.04, 0.04},           // a routine wake-up pulls the tick forward exactly
-      {false, false, 0.0, frame},           // due now: next frame, never a busy loop
-      {false, false, 0.005, frame},
-      {false, false, 3.0, idle},            // far away: the idle tick comes first
-      {true, false, 0.04, frame},
+      {false, false, std::nullopt, ran + idle},  // nothing pending: slow ticks keep countdowns going
+      {true, false, std::nullopt, due + frame},  // a tween or a held pointer: steady cadence
+      {false, true, std::nullopt, due + frame},  // a touch is answered in the next frame
+      {false, false, 0.04, ran + 0.04},          // a routine wake-up pulls the tick forward exactly
+      {false, false, 0.0, ran + frame},          // due now: next frame, never a busy loop
+      {false, false, 0.005, ran + frame},
+      {false, false, 3.0, ran + idle},           // far away: the idle tick comes first
+      {true, false, 0.04, due + frame},
   };
   for (const Case& c : cases) {
     PaceInput in;
@@ -243,8 +244,33 @@ TEST(Pacing, FullRateWhileMovingIdleRateOtherwiseAndWakeUpsOnTime) {
     in.animating = c.animating;
     in.inputPending = c.input;
     in.nextEventDelay = c.next;
-    EXPECT_DOUBLE_EQ(NextTickDelay(in), c.expected);
+    in.lastTick = ran;
+    in.lastDue = due;
+    EXPECT_DOUBLE_EQ(NextTickTime(in), c.expected);
   }
+  EXPECT_DOUBLE_EQ(CadenceBase(due, due + 0.004, frame), due);
+  EXPECT_DOUBLE_EQ(CadenceBase(due, due + 0.5, frame), due + 0.5);  // after a stall, from now
+}
+
+TEST(Pacing, WholeMillisecondWaitsKeepTheFullFrameRate) {
+  // A second of animation: waits rounded up to whole milliseconds, 3 ms of work a frame.
+  const double frame = 1.0 / 60;
+  PaceInput in;
+  in.frameInterval = frame;
+  in.animating = true;
+  double now = 0;
+  in.lastTick = in.lastDue = -frame;  // the first tick is due at 0
+  int ticks = 0;
+  while (true) {
+    double due = NextTickTime(in);
+    now += WaitMilliseconds(due - now) / 1000.0;
+    if (now > 1.0) break;
+    ++ticks;
+    in.lastTick = now;
+    in.lastDue = CadenceBase(due, now, frame);
+    now += 0.003;
+  }
+  EXPECT_EQ(ticks, 60);
 }
 
 TEST(Pacing, FrameRateClockAndWaits) {

@@ -88,11 +88,15 @@ double FrameIntervalFor(int targetFrameRate) {
   return 1.0 / fps;
 }
 
-double NextTickDelay(const PaceInput& in) {
-  if (in.animating || in.inputPending) return in.frameInterval;
+double NextTickTime(const PaceInput& in) {
+  if (in.animating || in.inputPending) return in.lastDue + in.frameInterval;
   double d = std::max(in.idleInterval, in.frameInterval);
   if (in.nextEventDelay) d = std::min(d, std::max(*in.nextEventDelay, in.frameInterval));
-  return d;
+  return in.lastTick + d;
+}
+
+double CadenceBase(double due, double now, double frameInterval) {
+  return now - due <= frameInterval ? due : now;
 }
 
 std::optional<double> RealDelayUntil(std::optional<double> eventTime, double gameTime, float timeScale) {

@@ -56,7 +56,9 @@ uint64_t FrameFingerprint(const std::vector<DrawItem>& items);
 // When the next tick is due. The loop ticks at the full rate while anything
 // moves or the pointer is down, and at a slow idle rate otherwise, so that
 // Update-driven countdowns still run; a pending routine wake-up or tween end
-// pulls the next tick forward to exactly its time.
+// pulls the next tick forward to exactly its time. Full-rate ticks keep a
+// steady cadence (each one due a frame after the previous was due), so the
+// millisecond granularity of waiting does not slow the frame rate down.
 struct PaceInput {
   double frameInterval = 1.0 / 60;  // from the requested frame rate
   double idleInterval = 0.1;
@@ -64,8 +66,13 @@ struct PaceInput {
   bool inputPending = false;   // input arrived since the last tick
   // Real seconds from the last tick to the next routine wake-up or tween end.
   std::optional<double> nextEventDelay;
+  double lastTick = 0;  // when the last tick ran
+  double lastDue = 0;   // when it was due
 };
-double NextTickDelay(const PaceInput& in);
+double NextTickTime(const PaceInput& in);
+// The due time the next tick counts from: its own, unless it ran more than a
+// frame late (a stall), when the cadence starts again from now.
+double CadenceBase(double due, double now, double frameInterval);
 // The frame rate the game asked for, with the platform default for "none".
 double FrameIntervalFor(int targetFrameRate);
 // Real seconds until a game-time event, or nothing when game time stands still.

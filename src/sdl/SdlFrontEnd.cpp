@@ -56,7 +56,8 @@ struct SdlFrontEnd::LoopState {
   bool inputPending = false;
   bool forcePresent = false;  // resized or exposed: the old picture is gone
   bool moving = false;        // the last tick changed the picture: something may be animating
-  double lastTick = 0;
+  double lastTick = 0;  // real time of the last tick
+  double lastDue = 0;   // when it was due
 };
 
 SdlFrontEnd::SdlFrontEnd(FrontEndConfig config)
@@ -204,7 +205,7 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Scene& scene, LoopState& loop)
             loop.paused = false;
             scene.SetApplicationPaused(false);
             // The time spent minimised is not game time.
-            loop.lastTick = Now();
+            loop.lastTick = loop.lastDue = Now();
           }
           loop.forcePresent = true;
           break;
@@ -345,26 +346,28 @@ int SdlFrontEnd::Run(Scene& scene, const std::function<void()>& afterFirstFrame)
   uint64_t statTicks = 0, statPresents = 0;
 
   UpdateScreenSize(scene);
-  loop.lastTick = Now() - frontend::FrameIntervalFor(Application::targetFrameRate);
+  loop.lastTick = loop.lastDue = Now() - frontend::FrameIntervalFor(Application::targetFrameRate);
 
   while (true) {
     const double frameInterval = frontend::FrameIntervalFor(Application::targetFrameRate);
-    auto dueIn = [&] {
+    auto due = [&] {
       frontend::PaceInput pace;
+      pace.lastTick = loop.lastTick;
+      pace.lastDue = loop.lastDue;
       pace.frameInterval = frameInterval;
       pace.idleInterval = kIdleInterval;
       pace.animating = loop.moving || scene.tweens.ActiveCount() > 0 || scene.pendingInput.pointerHeld || incomplete ||
                        loop.forcePresent || MainThreadDispatcher::Instance().Pending() > 0;
       pace.inputPending = loop.inputPending;
       pace.nextEventDelay = frontend::RealDelayUntil(scene.NextEventTime(), scene.time, scene.timeScale);
-      return loop.lastTick + frontend::NextTickDelay(pace) - Now();
+      return frontend::NextTickTime(pace);
     };
 
     int timeout = 0;
     if (loop.paused)
       timeout = 1000;  // nothing runs until the window comes back
     else if (!scripted)
-      timeout = frontend::WaitMilliseconds(dueIn());
+      timeout = frontend::WaitMilliseconds(due() - Now());
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, timeout)) {
       HandleEvent(e, scene, loop);
@@ -375,11 +378,13 @@ int SdlFrontEnd::Run(Scene& scene, const std::function<void()>& afterFirstFrame)
       break;
     }
     if (loop.paused) continue;
-    if (!scripted && dueIn() > 0.0005) continue;
-
     double now = Now();
+    double dueAt = due();
+    if (!scripted && dueAt - now > 0.0005) continue;
+
     double dt = scripted ? frameInterval : frontend::ClampFrameDelta(now - loop.lastTick);
     loop.lastTick = now;
+    loop.lastDue = frontend::CadenceBase(dueAt, now, frameInterval);
     loop.inputPending = false;
     scene.Tick(dt);
     ++stats_.ticks;
@@ -428,7 +433,7 @@ int SdlFrontEnd::Run(Scene& scene, const std::function<void()>& afterFirstFrame)
                       sprites_->rasterSeconds * 1000);
         Debug::Log(line);
         if (afterFirstFrame) afterFirstFrame();
-        loop.lastTick = Now();  // the set-up above is not game time
+        loop.lastTick = loop.lastDue = Now();  // the set-up above is not game time
       }
     }
     scene.dirty = false;
