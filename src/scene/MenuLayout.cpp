@@ -165,14 +165,18 @@ class CenteredRow : public Behaviour {
 };
 
 // Stacks the help texts from the top of the scrolled content, each as tall
-// as its wrapped lines at its current size. The front end wraps at spaces;
-// the estimate allows for the widest letters of the font so that a block is
-// never shorter than its text.
+// as its wrapped lines at its current size, and keeps the scroll bar beside
+// them. The front end wraps at spaces; the estimate allows for wider than
+// average letters and for the end of a line a long word leaves empty, so a
+// block is never shorter than its text.
 class HelpPageLayout : public Behaviour {
  public:
   RectTransform* content = nullptr;
+  ScrollRect* scroll = nullptr;
+  RectTransform* track = nullptr;  // the bar's groove, as tall as the viewport
+  RectTransform* thumb = nullptr;  // child of the track
   std::vector<Text*> blocks;
-  float gap = 40;
+  float gap = 50;
 
   void Update() override { Layout(); }
   void Layout() {
@@ -189,13 +193,22 @@ class HelpPageLayout : public Behaviour {
       y += height + gap;
     }
     content->sizeDelta.y = std::max(0.0f, y - gap);
+    if (!scroll || !track || !thumb) return;
+    const float viewH = scroll->Viewport()->WorldRect().h / std::max(1e-6f, content->AccumulatedScale());
+    const bool scrolls = content->sizeDelta.y > viewH + 1;
+    track->gameObject->SetActive(scrolls);
+    if (!scrolls) return;
+    const float trackH = track->WorldRect().h / std::max(1e-6f, track->AccumulatedScale());
+    const float thumbH = std::max(60.0f, trackH * viewH / content->sizeDelta.y);
+    thumb->sizeDelta = {thumb->sizeDelta.x, thumbH};
+    thumb->anchoredPosition = {0, -(trackH - thumbH) * (1 - scroll->verticalNormalizedPosition())};
   }
 
   static float EstimatedHeight(const Text& t, float width) {
     const float size = static_cast<float>(t.fontSize);
-    const float charWidth = 0.62f * size;   // above the font's mean advance
+    const float charWidth = 0.56f * size;   // above the font's mean advance for this text
     const float lineHeight = 1.2f * size;   // above the font's line skip
-    const float usable = std::max(charWidth, width - 6 * charWidth);  // a broken word wastes up to a line's end
+    const float usable = std::max(charWidth, width - 4 * charWidth);
     int lines = 0;
     size_t start = 0;
     const std::string plain = PlainText(t.text);
@@ -243,7 +256,7 @@ const char* kHelpText2 =
     "<color=#ffd54aff>A TURN</color>\n"
     "Take the top card of the stock or of the discard pile, then tap a card of your hand to discard it. "
     "The first upcard of a round may be passed: each player may pass it once, and while it can still be "
-    "passed it is taken or passed, not the stock. When a turn begins with only two cards left in the stock, "
+    "passed the player either takes it or passes; the stock stays closed. When a turn begins with only two cards left in the stock, "
     "the round is a draw and nobody scores.";
 const char* kHelpText3 =
     "<color=#ffd54aff>KNOCK, GIN AND BIG GIN</color>\n"
@@ -416,11 +429,11 @@ GameObject* MakeSettingTile(MenuUi& ui) {
 }
 
 Transform* MakeTileRow(MenuUi& ui, Transform* parent, const std::string& name, float y, Vector2 cell) {
-  RectTransform* row = ui.Rect(parent, name, {-470, y}, {1320, cell.y});
+  RectTransform* row = ui.Rect(parent, name, {-420, y}, {1300, cell.y});
   row->pivot = {0, 0.5f};
   auto* grid = row->gameObject->AddComponent<GridLayoutGroup>();
   grid->cellSize = cell;
-  grid->spacing = {44, 0};
+  grid->spacing = {60, 0};
   grid->constraintCount = 0;
   return &row->gameObject->transform;
 }
@@ -443,14 +456,14 @@ SettingHUD* BuildSettings(MenuUi& ui, Transform* canvas, const std::string& back
   ui.CloseButton(r, {870, 455}, [settings] { settings->OnPressButtonClose(); });
 
   Transform* panel = &ui.Picture(r, "Panel", "ui/panel", {0, 10}, {1820, 760})->gameObject->transform;
-  const Vector2 cardCell{120, 168};
-  const Vector2 backgroundCell{200, 150};
-  const float rows[] = {235, 15, -205};
-  ui.Label(panel, "TxtCardFace", "CARD FACE", {-720, rows[0]}, {380, 70}, 48, Color::White(), true,
+  const Vector2 cardCell{130, 182};
+  const Vector2 backgroundCell{230, 160};
+  const float rows[] = {245, 10, -220};
+  ui.Label(panel, "TxtCardFace", "CARD FACE", {-680, rows[0]}, {340, 70}, 48, Color::White(), true,
            TextAnchor::MiddleLeft);
-  ui.Label(panel, "TxtCardBack", "CARD BACK", {-720, rows[1]}, {380, 70}, 48, Color::White(), true,
+  ui.Label(panel, "TxtCardBack", "CARD BACK", {-680, rows[1]}, {340, 70}, 48, Color::White(), true,
            TextAnchor::MiddleLeft);
-  ui.Label(panel, "TxtBackground", "TABLE", {-720, rows[2]}, {380, 70}, 48, Color::White(), true,
+  ui.Label(panel, "TxtBackground", "TABLE", {-680, rows[2]}, {340, 70}, 48, Color::White(), true,
            TextAnchor::MiddleLeft);
   settings->ItemCardFaceParent = MakeTileRow(ui, panel, "ItemCardFaceParent", rows[0], cardCell);
   settings->ItemCardBackParent = MakeTileRow(ui, panel, "ItemCardBackParent", rows[1], cardCell);
@@ -494,12 +507,12 @@ PopupHelpHUD* BuildHelp(MenuUi& ui, Transform* canvas) {
   RectTransform* root = ui.Stretched(canvas, "PopupHelpHUD");
   auto* help = root->gameObject->AddComponent<PopupHelpHUD>();
   Transform* r = &root->gameObject->transform;
-  Image* dim = ui.Picture(r, "Dim", "", {0, 0}, {0, 0}, kDim);
+  Image* dim = ui.Picture(r, "Dim", "", {0, 0}, {0, 0}, {0, 0, 0, 0.85f});
   dim->rectTransform()->Stretch();
   // The page keeps its own look whatever table background is chosen.
   Image* panel = ui.Picture(r, "Panel", "ui/panel", {0, 0}, {0, 0});
   panel->rectTransform()->Stretch();
-  panel->rectTransform()->sizeDelta = {-100, -60};
+  panel->rectTransform()->sizeDelta = {-60, -40};
   Transform* p = &panel->gameObject->transform;
 
   RectTransform* title = ui.Rect(p, "TxtTitleRect", {0, -70}, {1000, 100});
@@ -519,18 +532,28 @@ PopupHelpHUD* BuildHelp(MenuUi& ui, Transform* canvas) {
   viewport->rectTransform()->sizeDelta = {-160, -220};
   viewport->gameObject->AddComponent<RectMask2D>();
   auto* scroll = viewport->gameObject->AddComponent<ScrollRect>();
-  RectTransform* content = ui.Rect(&viewport->gameObject->transform, "Content", {0, 0}, {0, 0});
+  // The texts leave room at the right for the scroll bar.
+  RectTransform* content = ui.Rect(&viewport->gameObject->transform, "Content", {-30, 0}, {-60, 0});
   content->SetAnchors({0, 1}, {1, 1});
   content->pivot = {0.5f, 1};
   scroll->content = content;
   scroll->vertical = true;
   scroll->horizontal = false;
+  Image* track = ui.Decoration(&viewport->gameObject->transform, "ScrollTrack", "", {-7, 0}, {14, 0},
+                               {1, 1, 1, 0.12f});
+  track->rectTransform()->SetAnchors({1, 0}, {1, 1});
+  Image* thumb = ui.Decoration(&track->gameObject->transform, "ScrollThumb", "", {0, 0}, {14, 100}, kGold);
+  thumb->rectTransform()->SetAnchors({0.5f, 1}, {0.5f, 1});
+  thumb->rectTransform()->pivot = {0.5f, 1};
 
   Transform* c = &content->gameObject->transform;
   const char* texts[] = {kHelpText1, kHelpText2, kHelpText3, kHelpText4};
   Text** fields[] = {&help->Text_1, &help->Text_2, &help->Text_3, &help->Text_4};
   auto* layout = root->gameObject->AddComponent<HelpPageLayout>();
   layout->content = content;
+  layout->scroll = scroll;
+  layout->track = track->rectTransform();
+  layout->thumb = thumb->rectTransform();
   for (int i = 0; i < 4; ++i) {
     *fields[i] = ui.Label(c, "Text_" + std::to_string(i + 1), texts[i], {0, 0}, {0, 0},
                           static_cast<int>(help->FontSize_2), Color::White(), false, TextAnchor::UpperLeft);
