@@ -13,7 +13,6 @@
 #include "screens/GameplayHUD.h"
 #include "screens/HUDManager.h"
 #include "screens/RoundItemHUD.h"
-#include "services/AdNetworksManager.h"
 #include "storage/DataManager.h"
 #include "table/CardController.h"
 #include "table/SimplePoolManager.h"
@@ -108,7 +107,8 @@ GameSceneRefs BuildGameScene(Scene& scene, const SceneOptions& options) {
 
   scene.CreateObject("DataManager")->AddComponent<DataManager>();
   scene.CreateObject("SoundManager")->AddComponent<SoundManager>();
-  scene.CreateObject("AdNetworksManager")->AddComponent<AdNetworksManager>();
+  // The online services first: the advert they may show sees input before the table does.
+  BuildServices(scene, refs);
 
   GameObject* gmObject = scene.CreateObject("GameManger");
   refs.gameManger = gmObject->AddComponent<GameManger>();

@@ -54,3 +54,6 @@ GameObject* MakeRoundItem(Scene& scene);
 // The main menu and its popups, match settings, the settings screen with its
 // help page, and statistics; wired into the screen manager.
 void BuildMenus(Scene& scene, GameSceneRefs& refs);
+// The online managers with their clients (see ServicesSetup), the house
+// advert and the frame-time label.
+void BuildServices(Scene& scene, GameSceneRefs& refs);

@@ -1,9 +1,11 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "engine/Object.h"
+#include "services/Clients.h"
 
 // Event names and parameter names shared by the screens.
 class T {
@@ -23,30 +25,67 @@ class T {
 struct AnalyticsEvent {
   std::string name;
   std::string parameter;
-  std::variant<std::string, int> value;
+  EventValue value;
 
   friend bool operator==(const AnalyticsEvent&, const AnalyticsEvent&) = default;
 };
 
-// The gateway to the analytics service. Events are sent only once the
-// service is ready; before that they are dropped, never queued. Every event
-// sent goes to `SentEvents`, the sink that stands in for the service's client.
+// The gateway from the game to analytics, remote configuration and push
+// messages. Nothing here ever holds the game up: until analytics answers that
+// it is available, events are dropped (never queued) and the advert interval
+// keeps its default.
 class OnlineServicesManager : public Behaviour {
  public:
-  // The first manager created keeps the instance; a later one destroys itself.
-  static inline OnlineServicesManager* instance = nullptr;
+  static constexpr float kDefaultAdsInterval = 120;
+  static inline const std::string kAdsIntervalKey = "adsIntertitialDurationShow";
 
   void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
   ~OnlineServicesManager() override;
 
+  float TimeAdsIntertital() const { return _timeAdsIntertital; }
   bool IsSupported() const { return isSupported; }
   void SetIsSupported(bool value) { isSupported = value; }
 
   void logEventString(const std::string& eventName, const std::string& action, const std::string& value);
   void logEventInt(const std::string& eventName, const std::string& action, int value);
+  void logEventFloat(const std::string& eventName, const std::string& action, double value);
 
+  void initAnalytics();
+  void initRemoteMessage();
+  void initRemoteConfig();
+  void fetch();
+  void RefrectProperties();
+  void OnTokenReceived(PushClient* sender, const std::string& token);
+  void OnMessageReceived(PushClient* sender, const PushMessage& e);
+
+  NotificationMessage RemoteNotification = NotificationMessage::none;
+  // The first manager created keeps the instance; a later one destroys itself.
+  static inline OnlineServicesManager* instance = nullptr;
+  // Seconds of frame time since creation. A double: a float stops counting
+  // single frames after a few days.
+  double TimeStartGame = 0;
+
+  // The clients, set with the scene; a missing one is a service that never answers.
+  std::shared_ptr<AnalyticsClient> Analytics;
+  std::shared_ptr<RemoteConfigClient> RemoteConfig;
+  std::shared_ptr<PushClient> Messaging;
+
+  // The latest events handed to the analytics client, in order (a bounded history).
   std::vector<AnalyticsEvent> SentEvents;
+  static constexpr size_t kSentEventsKept = 4096;
 
  private:
+  void Send(const std::string& eventName, const std::string& action, const EventValue& value, const char* line);
+  // A client's answer, run on the main thread while this manager lives.
+  template <class F>
+  auto OnMain(F f);
+
   bool isSupported = false;
+  float _timeAdsIntertital = kDefaultAdsInterval;
+  bool duplicate_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,0 +1,40 @@
+#include "services/FpsDisplay.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/UI.h"
+#include "services/OnlineServicesManager.h"
+
+namespace {
+// The shortest text that reads back as the same float ("120", "0.5").
+std::string ShortestFloat(float v) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return ec == std::errc() ? std::string(buf, end) : std::string("?");
+}
+}  // namespace
+
+std::string FpsDisplay::Format(float dt, bool isSupported, float adsInterval) {
+  char line[64];
+  const double ms = static_cast<double>(dt) * 1000.0;
+  const double fps = dt > 0 ? 1.0 / static_cast<double>(dt) : 0.0;
+  // Halves round away from zero, as the label's format does.
+  std::snprintf(line, sizeof line, "%.1f ms (%.0f fps)", std::round(ms * 10) / 10, std::round(fps));
+  return std::string(line) + "-" + (isSupported ? "True" : "False") + "-" + ShortestFloat(adsInterval);
+}
+
+void FpsDisplay::Update() {
+  deltaTime += (Time::unscaledDeltaTime() - deltaTime) * 0.1f;
+  if (!TxtFps) return;
+  OnlineServicesManager* services = OnlineServicesManager::instance;
+  std::string text = Format(deltaTime, services && services->IsSupported(),
+                            services ? services->TimeAdsIntertital() : 120.0f);
+  if (text != TxtFps->text) {
+    TxtFps->text = std::move(text);
+    if (Scene* s = gameObject->scene()) s->dirty = true;
+  }
+}

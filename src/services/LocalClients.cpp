@@ -1,0 +1,271 @@
+#include "services/LocalClients.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "engine/Json.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = ErrnoText(errno);
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    error = "read error";
+    return std::nullopt;
+  }
+  return text.str();
+}
+
+std::string IsoTime(int64_t ms) {
+  CivilTime t = CivilFromMilliseconds(ms);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", t.year, t.month, t.day, t.hour, t.minute,
+                t.second, static_cast<int>(((ms % 1000) + 1000) % 1000));
+  return buf;
+}
+
+// One token per process: the service would hand the same one to every subscriber.
+const std::string& ProcessToken() {
+  static const std::string token = [] {
+    std::random_device device;
+    std::string t;
+    const char* hex = "0123456789abcdef";
+    for (int i = 0; i < 32; ++i) t.push_back(hex[device() % 16]);
+    return t;
+  }();
+  return token;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error) {
+  static std::atomic<unsigned> counter{0};
+  fs::path target(path);
+  fs::path dir = target.parent_path();
+  fs::path temp = dir / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                         std::to_string(counter++));
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = "cannot create " + temp.string() + ": " + ErrnoText(errno);
+    return false;
+  }
+  if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
+    error = "cannot write " + temp.string() + ": " + ErrnoText(errno);
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
+    error = "cannot replace " + path + ": " + ErrnoText(errno);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return true;
+}
+
+// ---------- analytics ----------
+
+LocalAnalyticsClient::LocalAnalyticsClient(std::string dataDir, std::shared_ptr<WallClock> clock)
+    : dataDir_(std::move(dataDir)), clock_(clock ? std::move(clock) : WallClock::System()) {}
+
+LocalAnalyticsClient::~LocalAnalyticsClient() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string LocalAnalyticsClient::FilePath() const { return (fs::path(dataDir_) / kFileName).string(); }
+
+void LocalAnalyticsClient::CheckAndFixDependencies(std::function<void(DependencyStatus)> done) {
+  DependencyStatus status;
+  if (fd_ < 0 && !dataDir_.empty()) fd_ = ::open(FilePath().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (dataDir_.empty()) {
+    status.text = "UnavailableOther (no data directory)";
+  } else if (fd_ < 0) {
+    status.text = "UnavailableOther (" + FilePath() + ": " + ErrnoText(errno) + ")";
+  } else {
+    status.available = true;
+    status.text = "Available";
+  }
+  if (done) RunInLaterFrame([done = std::move(done), status] { done(status); });
+}
+
+void LocalAnalyticsClient::LogEvent(const std::string& name, const std::string& parameter, const EventValue& value) {
+  if (!collecting_ || fd_ < 0) return;
+  Json::Value line = Json::Value::object();
+  line["time"] = IsoTime(clock_->NowMilliseconds());
+  line["event"] = name;
+  line["parameter"] = parameter;
+  std::visit([&](const auto& v) { line["value"] = v; }, value);
+  // One write with O_APPEND: the line lands whole after the last one.
+  if (!WriteAll(fd_, Json::Dump(line) + "\n")) Debug::LogError("analytics: cannot append to " + FilePath() + ": " + ErrnoText(errno));
+}
+
+// ---------- remote configuration ----------
+
+void LocalRemoteConfigClient::FetchAsync(double, std::function<void(FetchStatus)> done) {
+  const std::string path = (fs::path(dataDir_) / kFileName).string();
+  FetchStatus status = FetchStatus::Completed;
+  fetched_.reset();
+  std::error_code ec;
+  if (dataDir_.empty() || !fs::exists(path, ec)) {
+    fetched_.emplace();  // nothing configured: the defaults stand
+  } else {
+    std::string error;
+    std::optional<std::string> text = ReadWholeFile(path, error);
+    std::optional<Json::Value> json = text ? Json::Parse(*text) : std::nullopt;
+    std::map<std::string, double> values;
+    if (!text) {
+      error = "cannot read " + path + ": " + error;
+    } else if (!json || !json->is_object()) {
+      error = path + " is not a JSON object";
+    } else {
+      for (const auto& [key, def] : defaults_) {
+        (void)def;
+        auto it = json->find(key);
+        if (it == json->end()) continue;
+        if (!it->is_number() || !std::isfinite(it->get<double>())) {
+          error = path + ": \"" + key + "\" is not a finite number";
+          break;
+        }
+        values[key] = it->get<double>();
+      }
+    }
+    if (error.empty()) {
+      fetched_ = std::move(values);
+    } else {
+      status = FetchStatus::Failed;
+      Debug::LogError("remote configuration: " + error);
+    }
+  }
+  if (done) RunInLaterFrame([done = std::move(done), status] { done(status); });
+}
+
+bool LocalRemoteConfigClient::ActivateFetched() {
+  if (!fetched_) return false;
+  active_ = std::move(*fetched_);
+  fetched_.reset();
+  return true;
+}
+
+double LocalRemoteConfigClient::GetDouble(const std::string& key) const {
+  if (auto it = active_.find(key); it != active_.end()) return it->second;
+  if (auto it = defaults_.find(key); it != defaults_.end()) return it->second;
+  return 0;
+}
+
+// ---------- push messages ----------
+
+LocalPushClient::LocalPushClient(std::string dataDir) : dataDir_(std::move(dataDir)) {}
+
+std::string LocalPushClient::InboxPath() const { return (fs::path(dataDir_) / kInboxName).string(); }
+
+void LocalPushClient::OnTokenReceived(std::function<void(const std::string&)> handler) {
+  if (!handler || tokenSent_) return;
+  tokenSent_ = true;
+  RunInLaterFrame([handler = std::move(handler)] { handler(ProcessToken()); });
+}
+
+void LocalPushClient::OnMessageReceived(std::function<void(const PushMessage&)> handler) {
+  onMessage_ = std::move(handler);
+}
+
+void LocalPushClient::ReadInbox() {
+  if (!onMessage_ || dataDir_.empty()) return;
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (fs::directory_iterator it(InboxPath(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    // Hidden names are files still being written.
+    if (name.empty() || name[0] == '.' || it->path().extension() != ".json") continue;
+    if (it->is_regular_file(ec)) files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    std::string error;
+    std::optional<std::string> text = ReadWholeFile(file.string(), error);
+    if (!text) continue;  // gone meanwhile, or unreadable: nothing to deliver
+    std::optional<Json::Value> json = Json::Parse(*text);
+    PushMessage message;
+    bool ok = json && json->is_object() && json->contains("from") && Json::Get((*json)["from"], message.from);
+    const std::string shown = TextForLog(file.filename().string());
+    if (!ok) {
+      fs::path aside = file;
+      aside += ".broken";
+      fs::rename(file, aside, ec);
+      Debug::LogWarning("push message " + shown + " is not a message" +
+                        (ec ? ", and cannot be set aside: " + ec.message() : ": set aside as " + shown + ".broken"));
+      continue;
+    }
+    // Removed before it is handed over, so it is delivered once.
+    if (!fs::remove(file, ec) || ec) {
+      Debug::LogWarning("push message " + shown + " cannot be removed: " + ec.message());
+      continue;
+    }
+    RunInLaterFrame([handler = onMessage_, message] { handler(message); });
+  }
+}
+
+void PushInboxPoller::Update() {
+  if (!Client || !Client->Subscribed()) return;
+  elapsed_ += Time::deltaTime();
+  if (elapsed_ < kInterval) return;
+  elapsed_ = 0;
+  Client->ReadInbox();
+}
+
+bool WritePushMessage(const std::string& dataDir, const std::string& from, std::string& error) {
+  static std::atomic<unsigned> counter{0};
+  fs::path inbox = fs::path(dataDir) / LocalPushClient::kInboxName;
+  std::error_code ec;
+  fs::create_directories(inbox, ec);
+  if (ec) {
+    error = "cannot create " + inbox.string() + ": " + ec.message();
+    return false;
+  }
+  char name[80];
+  std::snprintf(name, sizeof name, "%013lld-%d-%u.json",
+                static_cast<long long>(WallClock::System()->NowMilliseconds()), static_cast<int>(::getpid()),
+                counter++);
+  Json::Value message = Json::Value::object();
+  message["from"] = from;
+  return WriteFileAtomically((inbox / name).string(), Json::Dump(message) + "\n", error);
+}

@@ -1,0 +1,244 @@
+#include "services/LocalReminders.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Json.h"
+#include "engine/Log.h"
+#include "services/LocalClients.h"
+
+namespace fs = std::filesystem;
+
+// ---------- log notifier ----------
+
+std::optional<uint32_t> LogNotifier::Show(int id, const NotificationContent& content) {
+  Debug::Log("reminder " + std::to_string(id) + ": " + content.title + ": " + content.text);
+  return next_++;
+}
+
+void LogNotifier::Close(uint32_t handle) { Debug::Log("reminder notification " + std::to_string(handle) + " closed"); }
+
+// ---------- scheduler ----------
+
+LocalReminderScheduler::LocalReminderScheduler(std::string dataDir, std::shared_ptr<WallClock> clock,
+                                               std::unique_ptr<DesktopNotifier> notifier, bool timerThread)
+    : dataDir_(std::move(dataDir)),
+      clock_(clock ? std::move(clock) : WallClock::System()),
+      notifier_(notifier ? std::move(notifier) : std::make_unique<LogNotifier>()) {
+  Load();
+  if (timerThread) timer_ = std::thread([this] { TimerLoop(); });
+}
+
+LocalReminderScheduler::~LocalReminderScheduler() {
+  if (timer_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    timer_.join();
+  }
+  // Whatever changed last reaches the disk before the process ends.
+  RunPending();
+}
+
+std::string LocalReminderScheduler::FilePath() const {
+  return dataDir_.empty() ? std::string() : (fs::path(dataDir_) / kFileName).string();
+}
+
+void LocalReminderScheduler::Load() {
+  const std::string path = FilePath();
+  std::error_code ec;
+  if (path.empty() || !fs::exists(path, ec)) return;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::vector<Pending> loaded;
+  if (!in || !Parse(text.str(), loaded)) {
+    Debug::LogWarning("reminders: " + path + " is not a reminder list; it will be replaced");
+    return;
+  }
+  for (Pending& p : loaded) p.inherited = true;
+  pending_ = std::move(loaded);
+}
+
+std::string LocalReminderScheduler::Serialize(const std::vector<Pending>& pending) const {
+  Json::Value list = Json::Value::array();
+  for (const Pending& p : pending) {
+    Json::Value r = Json::Value::object();
+    r["id"] = p.id;
+    r["due"] = p.due;
+    r["dueLocal"] = FormatCivil(clock_->ToLocal(p.due));  // for people reading the file
+    r["title"] = p.content.title;
+    r["text"] = p.content.text;
+    r["color"] = {p.content.red, p.content.green, p.content.blue, p.content.alpha};
+    r["sound"] = p.content.sound;
+    r["vibration"] = p.content.vibration;
+    r["lights"] = p.content.lights;
+    r["soundName"] = p.content.soundName;
+    r["largeIcon"] = p.content.largeIcon;
+    r["channel"] = p.content.channel;
+    r["actions"] = p.content.actions;
+    r["repeats"] = p.content.repeats;
+    list.push_back(std::move(r));
+  }
+  Json::Value root = Json::Value::object();
+  root["reminders"] = std::move(list);
+  return Json::Dump(root) + "\n";
+}
+
+bool LocalReminderScheduler::Parse(const std::string& text, std::vector<Pending>& out) {
+  std::optional<Json::Value> json = Json::Parse(text);
+  if (!json || !json->is_object() || !json->contains("reminders") || !(*json)["reminders"].is_array()) return false;
+  std::vector<Pending> list;
+  try {
+    for (const Json::Value& r : (*json)["reminders"]) {
+      Pending p;
+      p.id = r.at("id").get<int>();
+      p.due = r.at("due").get<int64_t>();
+      NotificationContent& c = p.content;
+      c.title = r.value("title", "");
+      c.text = r.value("text", "");
+      if (r.contains("color") && r["color"].is_array() && r["color"].size() == 4) {
+        c.red = r["color"][0].get<uint8_t>();
+        c.green = r["color"][1].get<uint8_t>();
+        c.blue = r["color"][2].get<uint8_t>();
+        c.alpha = r["color"][3].get<uint8_t>();
+      }
+      c.sound = r.value("sound", true);
+      c.vibration = r.value("vibration", true);
+      c.lights = r.value("lights", true);
+      c.soundName = r.value("soundName", "");
+      c.largeIcon = r.value("largeIcon", "");
+      c.channel = r.value("channel", "");
+      if (r.contains("actions")) c.actions = r["actions"].get<std::vector<std::string>>();
+      c.repeats = r.value("repeats", false);
+      list.push_back(std::move(p));
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  out = std::move(list);
+  return true;
+}
+
+void LocalReminderScheduler::ScheduleOneTime(int id, int64_t delayMilliseconds, const NotificationContent& content) {
+  {
+    std::lock_guard lock(mutex_);
+    std::erase_if(pending_, [id](const Pending& p) { return p.id == id; });
+    pending_.push_back({id, clock_->NowMilliseconds() + delayMilliseconds, content, false});
+    dirty_ = true;
+  }
+  wake_.notify_all();
+}
+
+void LocalReminderScheduler::Cancel(int id) {
+  {
+    std::lock_guard lock(mutex_);
+    if (std::erase_if(pending_, [id](const Pending& p) { return p.id == id; }) > 0) dirty_ = true;
+  }
+  wake_.notify_all();
+}
+
+void LocalReminderScheduler::ClearShown() {
+  {
+    std::lock_guard lock(mutex_);
+    toClose_.insert(toClose_.end(), shown_.begin(), shown_.end());
+    shown_.clear();
+    ++clears_;
+  }
+  wake_.notify_all();
+}
+
+std::vector<LocalReminderScheduler::Pending> LocalReminderScheduler::PendingReminders() const {
+  std::lock_guard lock(mutex_);
+  return pending_;
+}
+
+std::vector<uint32_t> LocalReminderScheduler::ShownHandles() const {
+  std::lock_guard lock(mutex_);
+  return shown_;
+}
+
+bool LocalReminderScheduler::WorkDue() const {
+  if (dirty_ || !toClose_.empty()) return true;
+  const int64_t now = clock_->NowMilliseconds();
+  return std::any_of(pending_.begin(), pending_.end(), [now](const Pending& p) { return !p.inherited && p.due <= now; });
+}
+
+void LocalReminderScheduler::RunPending() {
+  std::lock_guard run(runMutex_);
+  bool again = true;
+  while (again) again = RunOnce();
+}
+
+bool LocalReminderScheduler::RunOnce() {
+  std::unique_lock lock(mutex_);
+  const int64_t now = clock_->NowMilliseconds();
+  std::vector<Pending> due;
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    if (!it->inherited && it->due <= now) {
+      due.push_back(std::move(*it));
+      it = pending_.erase(it);
+      dirty_ = true;
+    } else {
+      ++it;
+    }
+  }
+  std::vector<uint32_t> closing = std::move(toClose_);
+  toClose_.clear();
+  const uint64_t clearsBefore = clears_;
+  lock.unlock();
+
+  for (uint32_t handle : closing) notifier_->Close(handle);
+  std::vector<uint32_t> shownNow;
+  for (const Pending& p : due)
+    if (auto handle = notifier_->Show(p.id, p.content)) shownNow.push_back(*handle);
+
+  lock.lock();
+  // Cleared while these went up: they go again at once.
+  std::vector<uint32_t>& into = clears_ == clearsBefore ? shown_ : toClose_;
+  into.insert(into.end(), shownNow.begin(), shownNow.end());
+  const bool write = dirty_ && !dataDir_.empty();
+  std::string text = write ? Serialize(pending_) : std::string();
+  dirty_ = false;
+  const bool closeAgain = !toClose_.empty();
+  lock.unlock();
+
+  if (write) {
+    std::string error;
+    if (!WriteFileAtomically(FilePath(), text, error)) {
+      if (!writeFailed_) Debug::LogError("reminders: " + error);
+      writeFailed_ = true;
+      std::lock_guard relock(mutex_);
+      dirty_ = true;  // written again with the next change
+    } else {
+      writeFailed_ = false;
+    }
+  }
+  return closeAgain;
+}
+
+void LocalReminderScheduler::TimerLoop() {
+  std::unique_lock lock(mutex_);
+  while (!stop_) {
+    if (WorkDue()) {
+      lock.unlock();
+      RunPending();
+      lock.lock();
+      if (dirty_ && writeFailed_) wake_.wait_for(lock, std::chrono::seconds(5));  // no busy loop on a full disk
+      continue;
+    }
+    // The next due reminder of this process; woken early by any change. A
+    // minute at most, so a changed system clock is noticed.
+    std::optional<int64_t> next;
+    for (const Pending& p : pending_)
+      if (!p.inherited && (!next || p.due < *next)) next = p.due;
+    auto wait = std::chrono::milliseconds(60000);
+    if (next) wait = std::min(wait, std::chrono::milliseconds(std::max<int64_t>(1, *next - clock_->NowMilliseconds())));
+    wake_.wait_for(lock, wait);
+  }
+}

@@ -1,0 +1,95 @@
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "services/Clients.h"
+
+// Where a due reminder is shown.
+class DesktopNotifier {
+ public:
+  virtual ~DesktopNotifier() = default;
+  // Puts the notification up; a handle for Close, or nothing when it could not be shown.
+  virtual std::optional<uint32_t> Show(int id, const NotificationContent& content) = 0;
+  virtual void Close(uint32_t handle) = 0;
+};
+
+// Writes the notification to the development log.
+class LogNotifier : public DesktopNotifier {
+ public:
+  std::optional<uint32_t> Show(int id, const NotificationContent& content) override;
+  void Close(uint32_t handle) override;
+
+ private:
+  uint32_t next_ = 1;
+};
+
+// The desktop's notification service when the session offers one, else the log.
+std::unique_ptr<DesktopNotifier> MakeDesktopNotifier();
+
+// Reminders kept in <dataDir>/reminders.json: the pending ones (id, due time,
+// content). Every change rewrites the file atomically. While the process lives a due reminder is shown through the
+// notifier, also while the game is paused: a timer thread wakes when one is
+// due. Reminders read from the file belong to a process that has ended: they
+// are never shown, only replaced or cancelled.
+//
+// The scheduler never blocks its caller on the notifier or the disk: with the
+// timer thread that work happens there. Without it (tests), RunPending() does
+// it on the caller's thread.
+class LocalReminderScheduler : public NotificationScheduler {
+ public:
+  static constexpr const char* kFileName = "reminders.json";
+
+  struct Pending {
+    int id = 0;
+    int64_t due = 0;  // milliseconds since the epoch
+    NotificationContent content;
+    bool inherited = false;  // read from the file at start
+    bool operator==(const Pending&) const = default;
+  };
+
+  LocalReminderScheduler(std::string dataDir, std::shared_ptr<WallClock> clock,
+                         std::unique_ptr<DesktopNotifier> notifier, bool timerThread);
+  ~LocalReminderScheduler() override;
+
+  void ScheduleOneTime(int id, int64_t delayMilliseconds, const NotificationContent& content) override;
+  void Cancel(int id) override;
+  void ClearShown() override;
+
+  // Writes the file when it changed, closes the cleared notifications and shows the due reminders.
+  void RunPending();
+  std::vector<Pending> PendingReminders() const;
+  std::vector<uint32_t> ShownHandles() const;
+  std::string FilePath() const;
+
+  // The file's form; Parse gives false for text that is not such a file.
+  std::string Serialize(const std::vector<Pending>& pending) const;
+  static bool Parse(const std::string& text, std::vector<Pending>& pending);
+
+ private:
+  void Load();
+  bool WorkDue() const;  // with mutex_ held
+  bool RunOnce();        // true when something was cleared meanwhile
+  void TimerLoop();
+
+  std::string dataDir_;
+  std::shared_ptr<WallClock> clock_;
+  std::unique_ptr<DesktopNotifier> notifier_;
+
+  std::mutex runMutex_;  // one RunPending at a time, so the file is written in order
+  mutable std::mutex mutex_;  // the state below; never held across the notifier or the disk
+  std::condition_variable wake_;
+  std::vector<Pending> pending_;
+  std::vector<uint32_t> shown_;    // shown by this process and not yet cleared
+  std::vector<uint32_t> toClose_;  // cleared, still to be closed
+  uint64_t clears_ = 0;
+  bool dirty_ = false;
+  bool stop_ = false;
+  bool writeFailed_ = false;
+  std::thread timer_;
+};

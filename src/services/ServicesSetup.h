@@ -1,0 +1,38 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "services/Clients.h"
+
+class HouseAdvertPanel;
+
+// The clients of one scene's online managers.
+struct ServiceClients {
+  std::shared_ptr<AnalyticsClient> analytics;
+  std::shared_ptr<RemoteConfigClient> remoteConfig;
+  std::shared_ptr<PushClient> push;
+  std::shared_ptr<AdvertisingClient> adverts;
+  std::shared_ptr<NotificationScheduler> reminders;
+  std::shared_ptr<WallClock> clock;
+};
+
+// How the scene builder sets up the services: which clients serve them and
+// the settings of the scene. The process sets it once before building the
+// scene; the headless default has clients that never answer, so a scene
+// built for tests or the simulator sends nothing and shows no advert.
+struct ServicesSetup {
+  NotificationMessage RemoteNotification = NotificationMessage::none;
+  std::string appId = "house";
+  std::string adUnitIDInterstitial = "0000000000000000/0000000000";
+  std::string testDevice;
+  // Makes the clients for a new scene, once its advert panel exists.
+  std::function<ServiceClients(HouseAdvertPanel* panel)> makeClients;
+
+  static ServicesSetup& Current();
+  // Scripted clients that stay silent unless a test drives them.
+  static ServicesSetup Headless();
+  // The desktop's local clients over the data directory; the next
+  // `adsFailLoads` advert loads fail.
+  static ServicesSetup Desktop(const std::string& dataDir, int adsFailLoads = 0);
+};

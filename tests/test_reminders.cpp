@@ -1,0 +1,338 @@
+// Reminder notifications: the day table, the life cycle, and the local scheduler.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <mutex>
+#include <thread>
+
+#include "ServicesFixture.h"
+#include "engine/Json.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "services/DbusNotifier.h"
+#include "services/LocalReminders.h"
+#include "services/NotificationManager.h"
+#include "services/ScriptedClients.h"
+
+namespace {
+
+constexpr int kZone = 120;  // the tests' local zone: UTC+02:00
+using Kind = ScheduledCall::Kind;
+constexpr int64_t kDay = 86400000;
+
+// Records what would have gone to the desktop; safe from the timer thread.
+class RecordingNotifier : public DesktopNotifier {
+ public:
+  struct Log {
+    std::mutex mutex;
+    std::vector<int> shown;           // reminder ids
+    std::vector<uint32_t> closed;     // handles
+  };
+  explicit RecordingNotifier(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+  std::optional<uint32_t> Show(int id, const NotificationContent&) override {
+    std::lock_guard lock(log_->mutex);
+    log_->shown.push_back(id);
+    return static_cast<uint32_t>(100 + id);
+  }
+  void Close(uint32_t handle) override {
+    std::lock_guard lock(log_->mutex);
+    log_->closed.push_back(handle);
+  }
+
+ private:
+  std::shared_ptr<Log> log_;
+};
+
+std::string LocalText(const FixedClock& clock, int64_t ms) { return FormatCivil(clock.ToLocal(ms)); }
+
+}  // namespace
+
+// ---------- the manager over a recording scheduler ----------
+
+class ReminderTest : public ::testing::Test {
+ protected:
+  void Build() {
+    scene = std::make_unique<Scene>();
+    manager = scene->CreateObject("NotificationManager")->AddComponent<NotificationManager>(scheduler, clock);
+  }
+  std::vector<Kind> Kinds() const {
+    std::vector<Kind> k;
+    for (auto& c : scheduler->calls) k.push_back(c.kind);
+    return k;
+  }
+
+  std::shared_ptr<RecordingScheduler> scheduler = std::make_shared<RecordingScheduler>();
+  std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(0, kZone);
+  std::unique_ptr<Scene> scene;
+  NotificationManager* manager = nullptr;
+};
+
+TEST_F(ReminderTest, TheDayTable) {
+  struct Case {
+    const char* today;
+    int day1, day2;
+    int falls1, falls2;  // weekdays, 0 Sunday
+  };
+  // 2024-06-02 was a Sunday.
+  const Case cases[] = {
+      {"Sunday", 6, 7, 6, 0},   {"Monday", 5, 6, 6, 0}, {"Tuesday", 4, 5, 6, 0},  {"Wednesday", 3, 4, 6, 0},
+      {"Thursday", 2, 3, 6, 0}, {"Friday", 1, 2, 6, 0}, {"Saturday", 1, 7, 0, 6},
+  };
+  for (int i = 0; i < 7; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.today);
+    scheduler->calls.clear();
+    clock->now = FixedClock::Local(2024, 6, 2 + i, 10, 0, kZone);
+    ASSERT_EQ(clock->LocalWeekdayNow(), i);
+    Build();
+    EXPECT_EQ(manager->day1, 1);  // the creation values until the first frame
+    EXPECT_EQ(manager->day2, 2);
+    scene->Tick(1.0 / 60);
+    EXPECT_EQ(manager->day1, c.day1);
+    EXPECT_EQ(manager->day2, c.day2);
+    scene->SetApplicationPaused(true);
+    ASSERT_EQ(scheduler->calls.size(), 5u);
+    const ScheduledCall& r1 = scheduler->calls[3];
+    const ScheduledCall& r2 = scheduler->calls[4];
+    EXPECT_EQ(r1.id, 1);
+    EXPECT_EQ(r2.id, 2);
+    EXPECT_EQ(r1.delay, c.day1 * kDay);
+    EXPECT_EQ(r2.delay, c.day2 * kDay);
+    EXPECT_EQ(clock->ToLocal(clock->now + r1.delay).weekday, c.falls1);
+    EXPECT_EQ(clock->ToLocal(clock->now + r2.delay).weekday, c.falls2);
+    EXPECT_EQ(clock->ToLocal(clock->now + r1.delay).hour, 10);
+  }
+}
+
+TEST_F(ReminderTest, TheLifeCycle) {
+  clock->now = FixedClock::Local(2024, 6, 5, 18, 0, kZone);  // a Wednesday
+  Build();
+  EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::ClearShown, Kind::Cancel, Kind::Cancel}));
+  EXPECT_EQ(scheduler->calls[1].id, 1);
+  EXPECT_EQ(scheduler->calls[2].id, 2);
+  scheduler->calls.clear();
+  scene->Tick(1.0 / 60);
+  EXPECT_TRUE(scheduler->calls.empty());
+
+  scene->SetApplicationPaused(true);
+  EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::Schedule, Kind::Schedule}));
+  EXPECT_EQ(scheduler->calls[0].content, NotificationManager::ReminderContent());
+  scheduler->calls.clear();
+  scene->SetApplicationPaused(false);
+  EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::ClearShown, Kind::Cancel, Kind::Cancel}));
+  scheduler->calls.clear();
+  scene->ApplicationQuit();
+  EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::Schedule, Kind::Schedule}));
+  scheduler->calls.clear();
+  manager->Stop();
+  EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::Cancel, Kind::Cancel}));
+}
+
+TEST_F(ReminderTest, TheContentAndTheLongestDelay) {
+  NotificationContent c = NotificationManager::ReminderContent();
+  EXPECT_EQ(c.title, "Gin Rummy");
+  EXPECT_EQ(c.text, "We are missing you , want to play?");
+  EXPECT_EQ((std::vector<int>{c.red, c.green, c.blue, c.alpha}), (std::vector<int>{255, 68, 68, 255}));
+  EXPECT_TRUE(c.sound && c.vibration && c.lights);
+  EXPECT_TRUE(c.soundName.empty());
+  EXPECT_EQ(c.largeIcon, "app_icon");
+  EXPECT_EQ(c.channel, "default");
+  EXPECT_TRUE(c.actions.empty());
+  EXPECT_FALSE(c.repeats);
+  EXPECT_EQ(7 * NotificationManager::kDayMilliseconds, 604800000);
+  EXPECT_LE(7 * NotificationManager::kDayMilliseconds, INT32_MAX);
+}
+
+TEST_F(ReminderTest, AnActionIsLoggedEscaped) {
+  Build();
+  Debug::ClearRecent();
+  manager->OnAction("open\nnow");
+  EXPECT_TRUE(Debug::HasLine("Got action open\\nnow"));
+}
+
+// ---------- the local scheduler ----------
+
+class LocalReminderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { MainThreadDispatcher::Instance().Clear(); }
+  std::shared_ptr<LocalReminderScheduler> MakeScheduler(bool thread = false) {
+    return std::make_shared<LocalReminderScheduler>(dir.path, clock, std::make_unique<RecordingNotifier>(log), thread);
+  }
+  // A game started now: its scene and reminder manager, first frame run.
+  void Start() {
+    scheduler = MakeScheduler();
+    scene = std::make_unique<Scene>();
+    manager = scene->CreateObject("NotificationManager")->AddComponent<NotificationManager>(scheduler, clock);
+    scene->Tick(1.0 / 60);
+    scheduler->RunPending();
+  }
+  void Pause(bool paused) {
+    scene->SetApplicationPaused(paused);
+    scheduler->RunPending();
+  }
+  // The file as written.
+  std::vector<LocalReminderScheduler::Pending> OnDisk() const {
+    std::vector<LocalReminderScheduler::Pending> list;
+    EXPECT_TRUE(LocalReminderScheduler::Parse(dir.Read(LocalReminderScheduler::kFileName), list));
+    return list;
+  }
+  std::vector<std::string> DueLocal() const {
+    std::vector<std::string> out;
+    for (auto& p : OnDisk()) out.push_back(std::to_string(p.id) + " " + LocalText(*clock, p.due));
+    return out;
+  }
+
+  ServicesTempDir dir;
+  std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(0, kZone);
+  std::shared_ptr<RecordingNotifier::Log> log = std::make_shared<RecordingNotifier::Log>();
+  std::shared_ptr<LocalReminderScheduler> scheduler;
+  std::unique_ptr<Scene> scene;
+  NotificationManager* manager = nullptr;
+};
+
+TEST_F(LocalReminderTest, LeavingOnFridayMorningAndSaturdayEvening) {
+  struct Case {
+    int day, hour;
+    std::vector<std::string> due;
+  };
+  const Case cases[] = {
+      {7, 9, {"1 2024-06-08 09:00:00", "2 2024-06-09 09:00:00"}},   // Friday: Saturday and Sunday
+      {8, 20, {"1 2024-06-09 20:00:00", "2 2024-06-15 20:00:00"}},  // Saturday: Sunday, next Saturday
+      {2, 7, {"1 2024-06-08 07:00:00", "2 2024-06-09 07:00:00"}},   // Sunday: six and seven days
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.due[0]);
+    clock->now = FixedClock::Local(2024, 6, c.day, c.hour, 0, kZone);
+    Start();
+    Pause(true);
+    EXPECT_EQ(DueLocal(), c.due);
+    // The file says when in words too, for a person checking it.
+    EXPECT_NE(dir.Read(LocalReminderScheduler::kFileName).find("\"dueLocal\":\"" + c.due[0].substr(2) + "\""),
+              std::string::npos);
+    scene.reset();
+    scheduler.reset();
+  }
+}
+
+TEST_F(LocalReminderTest, ComingBackCancelsBothAndClosesTheShownOnes) {
+  clock->now = FixedClock::Local(2024, 6, 7, 9, 0, kZone);
+  Start();
+  Pause(true);
+  clock->now = FixedClock::Local(2024, 6, 8, 9, 0, kZone) + 1;  // a day minimised
+  scheduler->RunPending();
+  EXPECT_EQ(log->shown, std::vector<int>{1});
+  EXPECT_EQ(DueLocal(), std::vector<std::string>{"2 2024-06-09 09:00:00"});
+  scheduler->RunPending();
+  EXPECT_EQ(log->shown, std::vector<int>{1});  // shown once
+
+  clock->now += 3600000;  // back at 10:00
+  Pause(false);
+  EXPECT_EQ(log->closed, std::vector<uint32_t>{101});
+  EXPECT_TRUE(OnDisk().empty());
+  EXPECT_TRUE(scheduler->ShownHandles().empty());
+
+  Pause(true);  // leaving again: from the new moment, and it is Saturday now
+  EXPECT_EQ(DueLocal(), (std::vector<std::string>{"1 2024-06-09 10:00:00", "2 2024-06-15 10:00:00"}));
+}
+
+TEST_F(LocalReminderTest, PauseThenQuitLeavesOneOfEach) {
+  clock->now = FixedClock::Local(2024, 6, 4, 22, 15, kZone);  // a Tuesday
+  Start();
+  Pause(true);
+  clock->now += 5000;
+  scene->ApplicationQuit();
+  scheduler->RunPending();
+  std::vector<LocalReminderScheduler::Pending> list = OnDisk();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].id + list[1].id, 3);
+  EXPECT_EQ(DueLocal(), (std::vector<std::string>{"1 2024-06-08 22:15:05", "2 2024-06-09 22:15:05"}));
+  EXPECT_EQ(list[0].content, NotificationManager::ReminderContent());
+}
+
+TEST_F(LocalReminderTest, AfterAQuitNothingShowsThemAndTheNextStartCancelsThem) {
+  clock->now = FixedClock::Local(2024, 6, 7, 9, 0, kZone);
+  Start();
+  scene->ApplicationQuit();
+  scheduler->RunPending();
+  scene.reset();
+  scheduler.reset();
+  ASSERT_EQ(OnDisk().size(), 2u);
+
+  // Started again on Monday: both are past due, and neither is shown.
+  clock->now = FixedClock::Local(2024, 6, 10, 8, 0, kZone);
+  auto later = MakeScheduler();
+  later->RunPending();
+  EXPECT_TRUE(log->shown.empty());
+  EXPECT_EQ(later->PendingReminders().size(), 2u);
+  later.reset();
+  Start();
+  EXPECT_TRUE(OnDisk().empty());
+  EXPECT_TRUE(log->shown.empty());
+}
+
+TEST_F(LocalReminderTest, ABrokenFileIsReplacedOnTheNextChange) {
+  dir.Write(LocalReminderScheduler::kFileName, "{\"reminders\":[{\"id\":\"one\"}]}");
+  Debug::ClearRecent();
+  clock->now = FixedClock::Local(2024, 6, 7, 9, 0, kZone);
+  Start();
+  EXPECT_EQ(CountLinesContaining("is not a reminder list"), 1);
+  Pause(true);
+  EXPECT_EQ(OnDisk().size(), 2u);
+}
+
+TEST_F(LocalReminderTest, ScheduleReplacesByIdAndCancelRemoves) {
+  clock->now = 1000;
+  scheduler = MakeScheduler();
+  NotificationContent content = NotificationManager::ReminderContent();
+  scheduler->ScheduleOneTime(1, 5000, content);
+  scheduler->ScheduleOneTime(2, 9000, content);
+  scheduler->ScheduleOneTime(1, 7000, content);
+  scheduler->RunPending();
+  std::vector<LocalReminderScheduler::Pending> list = OnDisk();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].id, 2);
+  EXPECT_EQ(list[1].id, 1);
+  EXPECT_EQ(list[1].due, 8000);
+  scheduler->Cancel(2);
+  scheduler->Cancel(3);  // not pending: nothing
+  scheduler->RunPending();
+  ASSERT_EQ(OnDisk().size(), 1u);
+  EXPECT_EQ(OnDisk()[0].id, 1);
+}
+
+TEST_F(LocalReminderTest, TheTimerThreadShowsADueReminderWithNoFrames) {
+  auto systemClock = WallClock::System();
+  auto threaded =
+      std::make_shared<LocalReminderScheduler>(dir.path, systemClock, std::make_unique<RecordingNotifier>(log), true);
+  threaded->ScheduleOneTime(1, 40, NotificationManager::ReminderContent());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  bool shown = false;
+  while (!shown && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::lock_guard lock(log->mutex);
+    shown = !log->shown.empty();
+  }
+  EXPECT_TRUE(shown);
+  threaded->ClearShown();
+  threaded.reset();  // joins the thread after its last work
+  EXPECT_EQ(log->closed, std::vector<uint32_t>{101});
+  EXPECT_TRUE(OnDisk().empty());
+}
+
+TEST(SessionNotifierTest, WithNoServiceTheReminderGoesToTheLog) {
+  Debug::ClearRecent();
+  SessionNotifier noService(nullptr);
+  auto handle = noService.Show(1, NotificationManager::ReminderContent());
+  ASSERT_TRUE(handle.has_value());
+  EXPECT_TRUE(Debug::HasLine("reminder 1: Gin Rummy: We are missing you , want to play?"));
+  noService.Close(*handle);
+  EXPECT_EQ(CountLinesContaining("closed"), 1);
+
+  // A bus that does not answer: logged once as such, and the reminder still reaches the log.
+  Debug::ClearRecent();
+  SessionNotifier deadBus(std::make_unique<DbusNotifier>("unix:path=/nonexistent/bus"));
+  EXPECT_TRUE(deadBus.Show(2, NotificationManager::ReminderContent()).has_value());
+  EXPECT_EQ(CountLinesContaining("did not answer"), 1);
+  EXPECT_TRUE(Debug::HasLine("reminder 2: Gin Rummy: We are missing you , want to play?"));
+}

@@ -1,0 +1,378 @@
+// Analytics, remote configuration, push messages and the frame-time label.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "ServicesFixture.h"
+#include "engine/Json.h"
+#include "engine/UI.h"
+#include "services/FpsDisplay.h"
+#include "services/LocalClients.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+AnalyticsEvent Ev(const std::string& name, const std::string& param, EventValue value) {
+  return {name, param, std::move(value)};
+}
+const std::string kKey = "adsIntertitialDurationShow";
+}  // namespace
+
+class ServicesTest : public ServicesFixture {};
+
+// ---------- start-up and the ready flag ----------
+
+TEST_F(ServicesTest, EventsBeforeTheAnswerAreDroppedNotQueued) {
+  EXPECT_EQ(analytics->checks, 1);  // asked on the first frame
+  EXPECT_EQ(push->calls, 0);
+  EXPECT_EQ(remote->fetches, 0);
+  services()->logEventString(T::MAINMENU, T::CLICK_ACTION, "play");
+  services()->logEventInt(T::MATCH_SETTING, "MatchPointItemIndex", 2);
+  EXPECT_TRUE(analytics->events.empty());
+  EXPECT_FALSE(Debug::HasLine("LogEvent String"));
+
+  AnalyticsReady();
+  EXPECT_TRUE(services()->IsSupported());
+  EXPECT_TRUE(analytics->events.empty());  // nothing was kept for later
+  EXPECT_EQ(analytics->collectionEnabled, true);
+  EXPECT_EQ(analytics->userProperties["sign_up_method"], "Google");
+  EXPECT_TRUE(Debug::HasLine("Enabling data collection."));
+  EXPECT_TRUE(Debug::HasLine("Set user properties."));
+  EXPECT_EQ(push->calls, 2);  // token and message handlers
+  EXPECT_EQ(remote->defaults, (std::map<std::string, double>{{kKey, 120}}));
+  EXPECT_EQ(remote->fetches, 1);
+  EXPECT_EQ(remote->lastCacheExpiration, 0);
+
+  services()->logEventString(T::MAINMENU, T::CLICK_ACTION, "play");
+  services()->logEventInt(T::MATCH_SETTING, "MatchPointItemIndex", 2);
+  services()->logEventFloat("x", "y", 1.5);
+  EXPECT_EQ(analytics->events, (std::vector<ScriptedAnalytics::Event>{{T::MAINMENU, T::CLICK_ACTION, "play"},
+                                                                        {T::MATCH_SETTING, "MatchPointItemIndex", 2},
+                                                                        {"x", "y", 1.5}}));
+  EXPECT_TRUE(Debug::HasLine("LogEvent String"));
+  EXPECT_TRUE(Debug::HasLine("LogEvent Int"));
+  EXPECT_TRUE(Debug::HasLine("LogEvent Float"));
+}
+
+TEST_F(ServicesTest, UnavailableAnalyticsLeavesEverythingAlone) {
+  ASSERT_TRUE(analytics->Answer({false, "UnavailableOther (disk full)"}));
+  EXPECT_FALSE(services()->IsSupported());
+  EXPECT_EQ(CountLinesContaining("UnavailableOther (disk full)"), 1);
+  services()->logEventString(T::MAINMENU, T::CLICK_ACTION, "play");
+  scene->SetApplicationPaused(true);
+  EXPECT_TRUE(analytics->events.empty());
+  EXPECT_TRUE(Events().empty());
+  EXPECT_EQ(remote->fetches, 0);
+  EXPECT_EQ(push->calls, 0);
+  EXPECT_FLOAT_EQ(services()->TimeAdsIntertital(), 120);
+}
+
+TEST_F(ServicesTest, AnswersFromAWorkerThreadLandOnTheMainThreadNextFrame) {
+  std::thread worker([&] { analytics->Answer({true, "Available"}); });
+  worker.join();
+  EXPECT_FALSE(services()->IsSupported());  // not written from the worker
+  StepFrames(1);
+  EXPECT_TRUE(services()->IsSupported());
+
+  std::thread fetchEnd([&] { remote->Finish(FetchStatus::Completed, {{kKey, 45}}); });
+  fetchEnd.join();
+  EXPECT_FLOAT_EQ(services()->TimeAdsIntertital(), 120);
+  StepFrames(1);
+  EXPECT_FLOAT_EQ(services()->TimeAdsIntertital(), 45);
+}
+
+TEST_F(ServicesTest, TheFirstManagerKeepsTheInstance) {
+  OnlineServicesManager* first = services();
+  auto* second = scene->CreateObject("OnlineServicesManager")->AddComponent<OnlineServicesManager>();
+  EXPECT_EQ(services(), first);
+  EXPECT_TRUE(scene->IsDestroyed(second->gameObject));
+  StepFrames(2);
+  EXPECT_EQ(analytics->checks, 1);  // the copy never starts
+}
+
+// ---------- remote configuration ----------
+
+TEST_F(ServicesTest, FetchEndSendsItsEventAndSetsTheInterval) {
+  struct Case {
+    const char* name;
+    FetchStatus status;
+    std::map<std::string, double> values;
+    const char* event;
+    float interval;
+  };
+  const Case cases[] = {
+      {"completed with 300", FetchStatus::Completed, {{kKey, 300}}, "Load_Completed", 300},
+      {"completed with 0", FetchStatus::Completed, {{kKey, 0}}, "Load_Completed", 0},
+      {"completed, nothing set", FetchStatus::Completed, {}, "Load_Completed", 120},
+      {"failed", FetchStatus::Failed, {{kKey, 300}}, "Faild.", 120},
+      {"cancelled", FetchStatus::Cancelled, {{kKey, 300}}, "Faild.", 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    analytics = std::make_shared<ScriptedAnalytics>();
+    remote = std::make_shared<ScriptedRemoteConfig>();
+    SetUp();
+    AnalyticsReady();
+    ASSERT_TRUE(remote->Finish(c.status, c.values));
+    ASSERT_FALSE(Events().empty());
+    EXPECT_EQ(Events().back(), Ev("OnlineServicesManager", "LoadConfig", c.event));
+    EXPECT_FLOAT_EQ(services()->TimeAdsIntertital(), c.interval);
+  }
+}
+
+// ---------- frame time and the pause and quit events ----------
+
+TEST_F(ServicesTest, PauseAndQuitSendTheWholeSecondsOfFrameTime) {
+  AnalyticsReady();
+  Step(125.7 - services()->TimeStartGame);
+  EXPECT_NEAR(services()->TimeStartGame, 125.7, 1e-3);
+  Events().clear();
+  scene->SetApplicationPaused(true);
+  scene->ApplicationQuit();
+  EXPECT_EQ(Events(), (std::vector<AnalyticsEvent>{Ev("EndGame", "startToPause", 125), Ev("EndGame", "startToQuit", 125)}));
+  Events().clear();
+  scene->SetApplicationPaused(false);  // coming back sends nothing
+  EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(ServicesTest, TheRunningTimeKeepsCountingFramesAfterADay) {
+  services()->TimeStartGame = 86400;
+  StepFrames(600);
+  EXPECT_NEAR(services()->TimeStartGame, 86410, 1e-6);
+}
+
+// ---------- push messages ----------
+
+TEST_F(ServicesTest, PushMessagesAreLoggedWithTheSenderEscapedAndTheTokenNever) {
+  AnalyticsReady();
+  ASSERT_TRUE(push->SendToken("SECRET-TOKEN-123"));
+  EXPECT_TRUE(Debug::HasLine("Received Registration Token"));
+  EXPECT_EQ(CountLinesContaining("SECRET-TOKEN-123"), 0);
+
+  struct Case {
+    std::string from, logged;
+  };
+  const std::string longName(300, 'a');
+  const Case cases[] = {
+      {"news", "news"},
+      {"evil\nError: forged line", "evil\\nError: forged line"},
+      {"bell\x07 esc\x1b[31m", "bell\\x07 esc\\x1B[31m"},
+      {"tab\tback\\slash", "tab\\tback\\\\slash"},
+      {"c\xc2\x85one", "c\\u0085one"},
+      {"\xe2\x99\xa5 h\xff", "\xe2\x99\xa5 h\\xFF"},
+      {longName, std::string(200, 'a')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    Debug::ClearRecent();
+    ASSERT_TRUE(push->SendMessage(c.from));
+    EXPECT_EQ(CountLinesContaining("Received a new message from: "), 1);
+    EXPECT_TRUE(Debug::HasLine("Received a new message from: " + c.logged));
+  }
+}
+
+class ServicesWithoutPushTest : public ServicesFixture {
+ protected:
+  void SetUp() override {
+    remoteNotification = NotificationMessage::none;
+    ServicesFixture::SetUp();
+  }
+};
+
+TEST_F(ServicesWithoutPushTest, TheMessagingClientIsNeverTouched) {
+  AnalyticsReady();
+  StepFrames(10);
+  EXPECT_EQ(push->calls, 0);
+  EXPECT_EQ(remote->fetches, 1);  // the rest of the start-up runs
+}
+
+TEST(TextForLog, CutsAtCharactersNotBytes) {
+  std::string hearts;
+  for (int i = 0; i < 250; ++i) hearts += "\xe2\x99\xa5";
+  std::string cut = TextForLog(hearts);
+  EXPECT_EQ(cut.size(), 200u * 3);
+  EXPECT_EQ(TextForLog("abc", 2), "ab");
+  EXPECT_EQ(TextForLog(""), "");
+}
+
+// ---------- the frame-time label ----------
+
+TEST(FpsDisplayFormat, ShowsFrameTimeRateReadyFlagAndInterval) {
+  struct Case {
+    float dt;
+    bool ready;
+    float interval;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1.0f / 60, false, 120, "16.7 ms (60 fps)-False-120"},
+      {0.02f, true, 300, "20.0 ms (50 fps)-True-300"},
+      {0.1f, false, 0.5f, "100.0 ms (10 fps)-False-0.5"},
+      {0.0333333f, true, 0, "33.3 ms (30 fps)-True-0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FpsDisplay::Format(c.dt, c.ready, c.interval), c.text);
+}
+
+TEST_F(ServicesTest, FpsDisplaySmoothsTheUnscaledFrameTime) {
+  auto* label = scene->CreateObject("Fps")->AddComponent<Text>();
+  auto* fps = label->gameObject->AddComponent<FpsDisplay>();
+  fps->TxtFps = label;
+  scene->timeScale = 0.5f;  // game time slowed: the label still measures real frames
+  StepFrames(1);
+  EXPECT_NEAR(fps->deltaTime, 1.0f / 600, 1e-6);
+  StepFrames(300);
+  EXPECT_EQ(label->text, "16.7 ms (60 fps)-False-120");
+  AnalyticsReady();
+  remote->Finish(FetchStatus::Completed, {{kKey, 90}});
+  StepFrames(1);
+  EXPECT_EQ(label->text, "16.7 ms (60 fps)-True-90");
+}
+
+// ---------- the local clients ----------
+
+class LocalServicesTest : public ServicesFixture {
+ protected:
+  void SetUp() override {
+    buildScene = false;
+    ServicesFixture::SetUp();
+  }
+  ServiceClients MakeClients(HouseAdvertPanel* p) override {
+    ServiceClients c = ServicesFixture::MakeClients(p);
+    c.analytics = localAnalytics = std::make_shared<LocalAnalyticsClient>(dataDir, clock);
+    c.remoteConfig = std::make_shared<LocalRemoteConfigClient>(dataDir);
+    c.push = localPush = std::make_shared<LocalPushClient>(dataDir);
+    return c;
+  }
+  std::vector<Json::Value> AnalyticsLines() const {
+    std::vector<Json::Value> lines;
+    std::istringstream in(dir.Read(LocalAnalyticsClient::kFileName));
+    for (std::string line; std::getline(in, line);) {
+      auto v = Json::Parse(line);
+      EXPECT_TRUE(v.has_value()) << line;
+      if (v) lines.push_back(*v);
+    }
+    return lines;
+  }
+
+  ServicesTempDir dir;
+  std::string dataDir = dir.path;
+  std::shared_ptr<LocalAnalyticsClient> localAnalytics;
+  std::shared_ptr<LocalPushClient> localPush;
+};
+
+TEST_F(LocalServicesTest, AnalyticsAnswersInALaterFrameThenWritesOneLinePerEvent) {
+  clock->now = MillisecondsFromCivil(2024, 6, 7, 9, 30, 15) + 250;
+  BuildScene();  // one frame: the check is asked, the answer not yet there
+  EXPECT_FALSE(services()->IsSupported());
+  services()->logEventString(T::SETTING_SCENE, "active_using_card_face", "0");  // dropped
+  StepFrames(2);
+  ASSERT_TRUE(services()->IsSupported());
+  EXPECT_EQ(localAnalytics->UserProperties().at("sign_up_method"), "Google");
+  services()->logEventString(T::MAINMENU, T::CLICK_ACTION, "play");
+  services()->logEventInt("EndGame", "startToPause", 7);
+
+  std::vector<Json::Value> lines = AnalyticsLines();
+  ASSERT_GE(lines.size(), 2u);
+  // The fetch's own event may come first; the two logged here are the last two.
+  const Json::Value& a = lines[lines.size() - 2];
+  const Json::Value& b = lines.back();
+  EXPECT_EQ(Json::Dump(a), R"({"time":"2024-06-07T09:30:15.250Z","event":"main_menu_scene","parameter":"click","value":"play"})");
+  EXPECT_EQ(Json::Dump(b), R"({"time":"2024-06-07T09:30:15.250Z","event":"EndGame","parameter":"startToPause","value":7})");
+  for (const Json::Value& line : lines) EXPECT_NE(line["value"], "0");
+}
+
+TEST_F(LocalServicesTest, AnalyticsUnavailableWhenTheFileCannotBeOpened) {
+  dataDir = dir.File("missing/deeper");
+  BuildScene();
+  StepFrames(3);
+  EXPECT_FALSE(services()->IsSupported());
+  EXPECT_EQ(CountLinesContaining("No such file or directory"), 1);
+  EXPECT_FLOAT_EQ(services()->TimeAdsIntertital(), 120);
+}
+
+TEST_F(LocalServicesTest, RemoteConfigurationFileCases) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;
+    const char* event;
+    float interval;
+    int errorLines;
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, "Load_Completed", 120, 0},
+      {"a number", R"({"adsIntertitialDurationShow":300})", "Load_Completed", 300, 0},
+      {"a fraction", R"({"adsIntertitialDurationShow":42.5})", "Load_Completed", 42.5f, 0},
+      {"key absent", R"({"somethingElse":5})", "Load_Completed", 120, 0},
+      {"a text value", R"({"adsIntertitialDurationShow":"300"})", "Faild.", 120, 1},
+      {"null", R"({"adsIntertitialDurationShow":null})", "Faild.", 120, 1},
+      {"out of range", R"({"adsIntertitialDurationShow":1e999})", "Faild.", 120, 1},
+      {"an array", "[300]", "Faild.", 120, 1},
+      {"broken text", "{\"adsIntertitialDurationShow\":", "Faild.", 120, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    if (c.file) dir.Write(LocalRemoteConfigClient::kFileName, *c.file);
+    BuildScene();
+    StepFrames(2);  // the prerequisite answer
+    ASSERT_TRUE(services()->IsSupported());
+    EXPECT_FLOAT_EQ(services()->TimeAdsIntertital(), 120);  // the fetch has not ended yet
+    StepFrames(2);
+    EXPECT_FLOAT_EQ(services()->TimeAdsIntertital(), c.interval);
+    ASSERT_FALSE(Events().empty());
+    EXPECT_EQ(Events().back(), Ev("OnlineServicesManager", "LoadConfig", c.event));
+    EXPECT_EQ(CountLinesContaining("remote configuration:"), c.errorLines);
+    std::error_code ec;
+    fs::remove(dir.File(LocalRemoteConfigClient::kFileName), ec);
+  }
+}
+
+TEST_F(LocalServicesTest, PushInboxIsReadEverySecondDeliveredOnceAndBrokenFilesSetAside) {
+  BuildScene();
+  StepFrames(4);
+  ASSERT_TRUE(services()->IsSupported());
+  EXPECT_TRUE(Debug::HasLine("Received Registration Token"));
+
+  std::string error;
+  ASSERT_TRUE(WritePushMessage(dataDir, "first\nsender", error)) << error;
+  ASSERT_TRUE(WritePushMessage(dataDir, "second", error)) << error;
+  const fs::path inbox = localPush->InboxPath();
+  std::ofstream(inbox / "bad.json") << "{\"to\":1}";
+  std::ofstream(inbox / ".partial.json") << "{\"from\":";  // still being written
+  Step(1.1);
+  EXPECT_EQ(CountLinesContaining("Received a new message from: "), 2);
+  EXPECT_TRUE(Debug::HasLine("Received a new message from: first\\nsender"));
+  EXPECT_TRUE(Debug::HasLine("Received a new message from: second"));
+  EXPECT_TRUE(fs::exists(inbox / "bad.json.broken"));
+  EXPECT_EQ(CountLinesContaining("bad.json is not a message"), 1);
+  EXPECT_TRUE(fs::exists(inbox / ".partial.json"));
+  int left = 0;
+  for (auto& e : fs::directory_iterator(inbox)) left += e.path().extension() == ".json" && e.path().filename().string()[0] != '.';
+  EXPECT_EQ(left, 0);
+
+  Step(3);  // nothing delivered twice, nothing logged again
+  EXPECT_EQ(CountLinesContaining("Received a new message from: "), 2);
+  EXPECT_EQ(CountLinesContaining("bad.json is not a message"), 1);
+}
+
+class LocalServicesWithoutPushTest : public LocalServicesTest {
+ protected:
+  void SetUp() override {
+    remoteNotification = NotificationMessage::none;
+    LocalServicesTest::SetUp();
+  }
+};
+
+TEST_F(LocalServicesWithoutPushTest, NothingIsReadFromTheInbox) {
+  BuildScene();
+  std::string error;
+  ASSERT_TRUE(WritePushMessage(dataDir, "someone", error)) << error;
+  Step(3);
+  EXPECT_EQ(CountLinesContaining("Received"), 0);
+  int files = 0;
+  for (auto& e : fs::directory_iterator(localPush->InboxPath())) files += e.path().extension() == ".json";
+  EXPECT_EQ(files, 1);
+}
