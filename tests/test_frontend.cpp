@@ -585,6 +585,33 @@ TEST_F(WindowLoop, ScreenshotShowsTheCanvasWhereTheLayoutPutsIt) {
   cairo_surface_destroy(s);
 }
 
+TEST_F(WindowLoop, ResizedWindowIsLaidOutForItsNewSize) {
+  TempDir dir;
+  FrontEndConfig config;
+  config.screenshot = (dir.path / "shot.png").string();
+  config.frames = 3;
+  auto fe = Open(config);
+  Scene scene;
+  BuildCanvas(scene);
+  // The window changes size while the game runs; 4:3 makes the canvas 1920 x 1440.
+  struct Resizer : Behaviour {
+    SDL_Window* window = nullptr;
+    void Update() override {
+      if (Time::frameCount() == 1) SDL_SetWindowSize(window, 960, 720);
+    }
+  };
+  scene.CreateObject("Resizer")->AddComponent<Resizer>()->window = fe->window();
+  EXPECT_EQ(fe->Run(scene), 0);
+  EXPECT_EQ(scene.input.screenWidth, 960);
+  EXPECT_FLOAT_EQ(scene.CanvasSize().y, 1440.0f);
+  cairo_surface_t* s = cairo_image_surface_create_from_png(config.screenshot.c_str());
+  ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(s), 960);
+  EXPECT_EQ(PixelAt(s, 478, 700), 0xff0000u);
+  EXPECT_EQ(PixelAt(s, 482, 700), 0x000000u);
+  cairo_surface_destroy(s);
+}
+
 TEST_F(WindowLoop, ClickReachesTheButtonAndCloseRunsQuitOnce) {
   FrontEndConfig config;
   config.frames = 3;
