@@ -25,6 +25,8 @@
 #include "sim/Simulator.h"
 #include "sdl/SdlAudio.h"
 #include "sdl/SdlFrontEnd.h"
+#include "services/LocalClients.h"
+#include "services/ServicesSetup.h"
 
 namespace {
 
@@ -54,6 +56,7 @@ void BuildScene(Scene& scene, const CommandLineOptions& options) {
     note->SetActive(false);
     auto* driver = scene.CreateObject("DemoDriver")->AddComponent<DemoDriver>();
     driver->Message = text;
+    driver->Level = level;
   }
 }
 
@@ -143,9 +146,18 @@ int main(int argc, char** argv) {
     std::cerr << kProgram << ": cannot use the data directory " << dataDir << ": " << ec.message() << '\n';
     return 1;
   }
+  if (options.pushMessage) {
+    // Left in the inbox of the game using this data directory, which reads it within a second.
+    std::string error;
+    if (WritePushMessage(dataDir, *options.pushMessage, error)) return 0;
+    std::cerr << kProgram << ": " << error << '\n';
+    return 1;
+  }
   OpenLog(dataDir);
   Debug::Log(std::string(kProgram) + " " + GINRUMMY_VERSION + " starting, data in " + dataDir);
-  PlayerPrefs::SetStore(PrefStore::OpenFile(dataDir));
+  // A demo plays matches of its own: the player's saved round, history and
+  // statistics stay as they are.
+  PlayerPrefs::SetStore(options.demo ? PrefStore::InMemory() : PrefStore::OpenFile(dataDir));
   if (options.seed)
     Random::Seed(*options.seed);
   else
@@ -166,6 +178,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   Platform::Set(&frontEnd.platform());
+  ServicesSetup::Current() = ServicesSetup::Desktop(dataDir, options.adsFailLoads);
+  if (options.adsFirstAfter) ServicesSetup::Current().firstAdvertAfter = static_cast<float>(*options.adsFirstAfter);
   int status = 0;
   {
     Scene scene;

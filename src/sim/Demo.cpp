@@ -34,6 +34,9 @@ void DemoDriver::Update() {
   }
   if (gm->RoundSerial() != round_) {
     round_ = gm->RoundSerial();
+    // The match settings apply the stored level at Start; the demo's level wins.
+    gm->Player_1->Diff = Level;
+    gm->Player_2->Diff = Level;
     positions_.clear();
     lastTurn_ = -1;
   }

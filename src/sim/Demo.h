@@ -2,6 +2,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "cards/Enums.h"
 #include "engine/Object.h"
 
 class Text;
@@ -13,6 +14,7 @@ class Text;
 class DemoDriver : public Behaviour {
  public:
   Text* Message = nullptr;  // shown briefly when an endless round is stopped
+  AiDifficult Level = AiDifficult::Normal;  // both seats, applied at every new round
   float ContinueDelay = 2.0f;
 
   void Update() override;
