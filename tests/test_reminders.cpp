@@ -1,7 +1,12 @@
 // Reminder notifications: the day table, the life cycle, and the local scheduler.
+#include <dbus/dbus.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <climits>
 #include <mutex>
 #include <thread>
@@ -335,4 +340,112 @@ TEST(SessionNotifierTest, WithNoServiceTheReminderGoesToTheLog) {
   EXPECT_TRUE(deadBus.Show(2, NotificationManager::ReminderContent()).has_value());
   EXPECT_EQ(CountLinesContaining("did not answer"), 1);
   EXPECT_TRUE(Debug::HasLine("reminder 2: Gin Rummy: We are missing you , want to play?"));
+}
+
+// ---------- the desktop notification service over D-Bus ----------
+
+namespace {
+
+// A private session bus with a small notification service on it, answering
+// Notify with the next id and recording what it was asked.
+class FakeNotificationService {
+ public:
+  bool Start() {
+    FILE* p = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 2>/dev/null", "r");
+    if (!p) return false;
+    char line[512];
+    if (fgets(line, sizeof line, p)) address = line;
+    if (fgets(line, sizeof line, p)) daemonPid = std::atoi(line);
+    pclose(p);
+    while (!address.empty() && (address.back() == '\n' || address.back() == '\r')) address.pop_back();
+    if (address.empty() || daemonPid <= 0) return false;
+    DBusError err;
+    dbus_error_init(&err);
+    bus = dbus_connection_open_private(address.c_str(), &err);
+    if (!bus || !dbus_bus_register(bus, &err) ||
+        dbus_bus_request_name(bus, "org.freedesktop.Notifications", DBUS_NAME_FLAG_DO_NOT_QUEUE, &err) !=
+            DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
+      dbus_error_free(&err);
+      return false;
+    }
+    server = std::thread([this] { Serve(); });
+    return true;
+  }
+  ~FakeNotificationService() {
+    stop = true;
+    if (server.joinable()) server.join();
+    if (bus) {
+      dbus_connection_close(bus);
+      dbus_connection_unref(bus);
+    }
+    if (daemonPid > 0) kill(daemonPid, SIGTERM);
+  }
+
+  std::string address;
+  std::mutex mutex;
+  std::vector<std::string> notified;  // "summary|body"
+  std::vector<uint32_t> closed;
+
+ private:
+  void Serve() {
+    uint32_t next = 41;
+    while (!stop && dbus_connection_read_write(bus, 20)) {
+      while (DBusMessage* m = dbus_connection_pop_message(bus)) {
+        DBusMessage* reply = nullptr;
+        if (dbus_message_is_method_call(m, "org.freedesktop.Notifications", "Notify")) {
+          DBusMessageIter it;
+          std::vector<std::string> strings;
+          dbus_message_iter_init(m, &it);
+          do {
+            if (dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_STRING) {
+              const char* s = nullptr;
+              dbus_message_iter_get_basic(&it, &s);
+              strings.push_back(s);
+            }
+          } while (dbus_message_iter_next(&it));
+          {
+            std::lock_guard lock(mutex);
+            notified.push_back(strings.size() >= 4 ? strings[2] + "|" + strings[3] : "?");
+          }
+          reply = dbus_message_new_method_return(m);
+          dbus_uint32_t id = ++next;
+          dbus_message_append_args(reply, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID);
+        } else if (dbus_message_is_method_call(m, "org.freedesktop.Notifications", "CloseNotification")) {
+          dbus_uint32_t id = 0;
+          dbus_message_get_args(m, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID);
+          {
+            std::lock_guard lock(mutex);
+            closed.push_back(id);
+          }
+          reply = dbus_message_new_method_return(m);
+        }
+        if (reply) {
+          dbus_connection_send(bus, reply, nullptr);
+          dbus_message_unref(reply);
+        }
+        dbus_message_unref(m);
+      }
+    }
+  }
+
+  DBusConnection* bus = nullptr;
+  int daemonPid = 0;
+  std::atomic<bool> stop{false};
+  std::thread server;
+};
+
+}  // namespace
+
+TEST(DbusNotifierTest, ShowsAndClosesThroughTheDesktopsNotificationService) {
+  if (std::system("command -v dbus-daemon >/dev/null 2>&1") != 0) GTEST_SKIP() << "no dbus-daemon on this machine";
+  FakeNotificationService service;
+  ASSERT_TRUE(service.Start());
+  DbusNotifier notifier(service.address);
+  std::optional<uint32_t> handle = notifier.Show(1, NotificationManager::ReminderContent());
+  ASSERT_TRUE(handle.has_value()) << notifier.error();
+  EXPECT_EQ(*handle, 42u);
+  notifier.Close(*handle);
+  std::lock_guard lock(service.mutex);
+  EXPECT_EQ(service.notified, std::vector<std::string>{"Gin Rummy|We are missing you , want to play?"});
+  EXPECT_EQ(service.closed, std::vector<uint32_t>{42});
 }

@@ -8,6 +8,7 @@
 #include "engine/Json.h"
 #include "engine/UI.h"
 #include "services/FpsDisplay.h"
+#include "sdl/CommandLine.h"
 #include "services/LocalClients.h"
 
 namespace fs = std::filesystem;
@@ -375,4 +376,37 @@ TEST_F(LocalServicesWithoutPushTest, NothingIsReadFromTheInbox) {
   int files = 0;
   for (auto& e : fs::directory_iterator(localPush->InboxPath())) files += e.path().extension() == ".json";
   EXPECT_EQ(files, 1);
+}
+
+// ---------- the command line of the services ----------
+
+TEST(ServicesCommandLine, PushMessageAndAdvertOptions) {
+  ParsedCommandLine p = ParseCommandLine({"--push-message", "news desk", "--ads-fail-loads=3", "--ads-first-after", "1.5"});
+  ASSERT_TRUE(p.ok()) << p.error;
+  EXPECT_EQ(p.options.pushMessage, "news desk");
+  EXPECT_EQ(p.options.adsFailLoads, 3);
+  EXPECT_DOUBLE_EQ(*p.options.adsFirstAfter, 1.5);
+  EXPECT_TRUE(ParseCommandLine({"--push-message="}).ok());  // an empty sender is still a message
+  EXPECT_EQ(ParseCommandLine({}).options.adsFailLoads, 0);
+
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--ads-fail-loads", "-1"}, {"--ads-fail-loads", "x"}, {"--ads-first-after", "-2"},
+        {"--push-message"}}) {
+    EXPECT_FALSE(ParseCommandLine(bad).ok()) << bad[0];
+  }
+  const std::string help = UsageText("gin-rummy");
+  for (const char* opt : {"--push-message", "--ads-fail-loads", "--ads-first-after"})
+    EXPECT_NE(help.find(opt), std::string::npos) << opt;
+}
+
+TEST(ServicesCommandLine, APushMessageWrittenForAGameIsReadByItsInbox) {
+  ServicesTempDir dir;
+  std::string error;
+  ASSERT_TRUE(WritePushMessage(dir.path, "desk", error)) << error;
+  std::vector<fs::path> files;
+  for (auto& e : fs::directory_iterator(fs::path(dir.path) / LocalPushClient::kInboxName)) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);  // no temporary file left behind
+  std::ifstream in(files[0]);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "{\"from\":\"desk\"}\n");
 }

@@ -89,6 +89,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
        }},
       {"--record", [&](const std::string& v) { o.record = v; return !v.empty(); }},
       {"--demo", [&](const std::string& v) { o.demo = v; return level(v); }},
+      {"--push-message", [&](const std::string& v) { o.pushMessage = v; return true; }},
+      {"--ads-fail-loads", [&](const std::string& v) { return ParseNumber(v, o.adsFailLoads); }},
+      {"--ads-first-after",
+       [&](const std::string& v) {
+         double s = 0;
+         if (!ParseNumber(v, s) || s < 0) return false;
+         o.adsFirstAfter = s;
+         return true;
+       }},
   };
 
   for (size_t i = 0; i < args.size(); ++i) {
@@ -161,6 +170,9 @@ std::string UsageText(const std::string& program) {
          "  --target POINTS     match target for --matches (default 100)\n"
          "  --record FILE       append one JSON line per finished round to FILE\n"
          "  --demo LEVEL        watch the computer play both seats at LEVEL in the window\n"
+         "  --push-message FROM leave a push message from FROM for the running game and exit\n"
+         "  --ads-fail-loads N  the next N advert loads fail\n"
+         "  --ads-first-after SECONDS  the first advert may show after SECONDS (default 20)\n"
          "  --verbose           copy the development log to standard error\n"
          "  --debug             as --verbose, with frame statistics every few seconds\n"
          "  -h, --help          show this help and exit\n"

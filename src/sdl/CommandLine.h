@@ -27,6 +27,11 @@ struct CommandLineOptions {
   std::string record;            // one JSON line per finished round
   // The window with the computer playing both seats at this level.
   std::optional<std::string> demo;
+  // Online services: a push message to leave for a running game, then exit;
+  // advert loads to fail; seconds before the first advert may show.
+  std::optional<std::string> pushMessage;
+  int adsFailLoads = 0;
+  std::optional<double> adsFirstAfter;
 };
 
 struct ParsedCommandLine {

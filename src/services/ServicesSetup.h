@@ -26,6 +26,8 @@ struct ServicesSetup {
   std::string appId = "house";
   std::string adUnitIDInterstitial = "0000000000000000/0000000000";
   std::string testDevice;
+  // Seconds before the first advert may show (the manager starts its countdown here).
+  float firstAdvertAfter = 20;
   // Makes the clients for a new scene, once its advert panel exists.
   std::function<ServiceClients(HouseAdvertPanel* panel)> makeClients;
 
