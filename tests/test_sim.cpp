@@ -69,7 +69,9 @@ TEST(Simulator, RecordsOneLinePerRoundWithItsMoves) {
     // Every round starts with a draw or a pass by the seat to play first.
     auto first = j["Moves"][0];
     EXPECT_TRUE(first[1] == "U" || first[1] == "S" || first[1] == "P");
-    if (!j["RoundWin"].is_null()) EXPECT_TRUE(j["RoundWin"].contains("Type"));
+    if (!j["RoundWin"].is_null()) {
+      EXPECT_TRUE(j["RoundWin"].contains("Type"));
+    }
   }
   EXPECT_EQ(lines, 5);
 }

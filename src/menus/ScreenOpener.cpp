@@ -12,6 +12,11 @@
 #include "round/GameManger.h"
 #include "screens/GameplayHUD.h"
 #include "screens/HUDManager.h"
+#include "screens/PopupRoundScoreHUD.h"
+#include "screens/RoundItemHUD.h"
+#include "screens/SimpleScrollView.h"
+#include "cards/Player.h"
+#include "services/HouseAdvert.h"
 #include "storage/DataManager.h"
 
 namespace {
@@ -23,8 +28,9 @@ bool FadeDone() {
 }  // namespace
 
 const std::vector<std::string>& ScreenOpener::Names() {
-  static const std::vector<std::string> names = {"menu",     "quit", "continue",   "rating", "match-settings",
-                                                 "settings", "help", "statistics", "table",  "settings-game"};
+  static const std::vector<std::string> names = {"menu",     "quit",       "continue", "rating",        "match-settings",
+                                                 "settings", "help",       "statistics", "table",       "settings-game",
+                                                 "board",    "card-detail"};
   return names;
 }
 
@@ -43,7 +49,8 @@ Routine ScreenOpener::Open() {
 
   // Screens of the table, and a stored round to continue, need a match:
   // Play, New game when a round is stored, then Start, and the deal.
-  const bool needTable = target == "table" || target == "settings-game" ||
+  const bool playRounds = target == "board" || target == "card-detail";
+  const bool needTable = target == "table" || target == "settings-game" || playRounds ||
                          (target == "continue" && !DataManager::Instance()->HadSaveGame());
   if (needTable) {
     menu->OnPlayButtonPress();
@@ -56,7 +63,41 @@ Routine ScreenOpener::Open() {
     while (GameManger::Instance()->CurrentState() != GameState::Playing || !FadeDone()) co_await WaitNextFrame{};
   }
 
-  if (target == "quit") {
+  if (playRounds) {
+    // Three real rounds, the computer playing the user's seat too, at twenty
+    // times the speed; Continue is pressed between them like a player would.
+    GameManger* gm = GameManger::Instance();
+    Scene* scene = Scene::Current();
+    gm->Player_1->AI = true;
+    gm->Player_1->Diff = AiDifficult::Easy;  // an Easy seat never loops
+    gm->Player_1->SetState(gm->Player_1->State());
+    scene->timeScale = 20;
+    PopupRoundScoreHUD* board = manager->GameplayHud->PopupRoundScore;
+    // An advert at the end of a round is closed the way a player closes it.
+    auto closeAdvert = [] {
+      for (HouseAdvertPanel* ad : Scene::Current()->FindObjectsOfType<HouseAdvertPanel>())
+        if (ad->IsOpen() && ad->BtnClose) ad->BtnClose->Invoke();
+    };
+    auto boardReady = [&] { return board->BtnContinue->IsInteractable() || board->BtnNewGame->IsInteractable(); };
+    for (int round = 1; round <= 3; ++round) {
+      while (gm->CurrentState() != GameState::EndRound) co_await WaitNextFrame{};
+      if (round == 3) break;
+      while (!boardReady()) {
+        closeAdvert();
+        co_await WaitNextFrame{};
+      }
+      if (board->IsFinalRound()) break;
+      board->OnPressContinue();
+      co_await WaitNextFrame{};
+    }
+    scene->timeScale = 1;
+    gm->Player_1->AI = false;
+    while (!boardReady()) {
+      closeAdvert();
+      co_await WaitNextFrame{};
+    }
+    if (target == "card-detail") board->Scroll->content->gameObject->GetComponentInChildren<RoundItemHUD>()->OnShowCardDetailPress();
+  } else if (target == "quit") {
     Scene::Current()->pendingInput.keysDown.insert(KeyCode::Escape);
   } else if (target == "continue") {
     if (needTable) {

@@ -13,7 +13,8 @@ class ScreenOpener : public Behaviour {
   std::string Target;
 
   // "menu", "quit", "continue", "rating", "match-settings", "settings",
-  // "help", "statistics", "table", "settings-game".
+  // "help", "statistics", "table", "settings-game", "board" (after three
+  // rounds played by the computer), "card-detail" (of the first round).
   static const std::vector<std::string>& Names();
   static bool IsKnown(const std::string& name);
 

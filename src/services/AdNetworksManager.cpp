@@ -21,6 +21,9 @@ AdNetworksManager::AdNetworksManager(std::shared_ptr<AdvertisingClient> client, 
 
 AdNetworksManager::~AdNetworksManager() {
   *alive_ = false;
+  // The advert belongs to its client: let it go while the client still exists
+  // (members die in reverse order, and the client is declared after it).
+  interstitial.reset();
   if (instance == this) instance = nullptr;
 }
 
