@@ -22,6 +22,7 @@
 #include "scene/GameScene.h"
 #include "sdl/CommandLine.h"
 #include "sim/Demo.h"
+#include "sim/RoundRecorder.h"
 #include "sim/Simulator.h"
 #include "sdl/SdlAudio.h"
 #include "sdl/SdlFrontEnd.h"
@@ -57,6 +58,10 @@ void BuildScene(Scene& scene, const CommandLineOptions& options) {
     auto* driver = scene.CreateObject("DemoDriver")->AddComponent<DemoDriver>();
     driver->Message = text;
     driver->Level = level;
+  }
+  if (!options.record.empty()) {
+    auto* recorder = scene.CreateObject("RoundRecorder")->AddComponent<RoundRecorder>();
+    if (!recorder->Open(options.record)) std::cerr << "gin-rummy: cannot append rounds to " << options.record << '\n';
   }
 }
 
