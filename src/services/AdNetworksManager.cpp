@@ -21,7 +21,6 @@ AdNetworksManager::AdNetworksManager(std::shared_ptr<AdvertisingClient> client, 
 
 AdNetworksManager::~AdNetworksManager() {
   *alive_ = false;
-  interstitial.reset();  // the advert slot goes before the client that made it
   // The advert belongs to its client: let it go while the client still exists
   // (members die in reverse order, and the client is declared after it).
   interstitial.reset();
