@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -78,7 +79,13 @@ class GameObject {
 
   bool activeSelf() const { return active_; }
   bool activeInHierarchy() const;
-  void SetActive(bool value) { active_ = value; }
+  void SetActive(bool value) {
+    if (active_ != value) ++activityGeneration;
+    active_ = value;
+  }
+  // Bumped whenever any object's activity or parent changes: the cached
+  // answers of activeInHierarchy stay valid until then.
+  static inline uint64_t activityGeneration = 1;
 
   template <class T, class... Args>
   T* AddComponent(Args&&... args);
@@ -99,6 +106,8 @@ class GameObject {
   Scene* scene_;
   bool active_ = true;
   bool destroyed_ = false;
+  mutable bool activeCache_ = true;
+  mutable uint64_t activeCacheGeneration_ = 0;
   std::vector<std::unique_ptr<Behaviour>> components_;
 };
 

@@ -44,6 +44,7 @@ void Transform::SetParent(Transform* newParent) {
     if (p == this) return;  // no cycles
   if (parent_) std::erase(parent_->children_, this);
   parent_ = newParent;
+  ++GameObject::activityGeneration;
   if (parent_) parent_->children_.push_back(this);
 }
 
@@ -69,9 +70,11 @@ void Transform::SetAsLastSibling() {
 GameObject::GameObject(Scene* scene, std::string n) : name(std::move(n)), scene_(scene) {}
 
 bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = &transform; t; t = t->parent())
-    if (!t->gameObject->active_) return false;
-  return true;
+  if (activeCacheGeneration_ == activityGeneration) return activeCache_;
+  const Transform* p = transform.parent();
+  activeCache_ = active_ && (!p || p->gameObject->activeInHierarchy());
+  activeCacheGeneration_ = activityGeneration;
+  return activeCache_;
 }
 
 // ---------- Scene ----------

@@ -12,6 +12,7 @@ enum class SettingItemStatus : int32_t { UnChoose = 0, Choose = 1 };
 // while chosen.
 class MatchPointItem : public Behaviour {
  public:
+  MatchPointItem() { ticks = false; }
   Image* Border = nullptr;
   Text* TxtValue = nullptr;
 
@@ -36,6 +37,7 @@ class MatchPointItem : public Behaviour {
 // One offered level of the match settings popup.
 class DifficultyItem : public Behaviour {
  public:
+  DifficultyItem() { ticks = false; }
   Image* Border = nullptr;
   Text* TxtValue = nullptr;
 
