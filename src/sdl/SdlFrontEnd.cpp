@@ -292,6 +292,13 @@ void SdlFrontEnd::DrawText(const DrawItem& item, const CanvasMapping& map) {
   SDL_RenderCopy(renderer_, label.texture, nullptr, &dst);
 }
 
+bool SdlFrontEnd::DrawFrame(Scene& scene) {
+  UpdateScreenSize(scene);
+  bool complete = Draw(scene, BuildRenderList(scene), 1e9);
+  SDL_RenderPresent(renderer_);
+  return complete;
+}
+
 bool SdlFrontEnd::Draw(const Scene& scene, const std::vector<DrawItem>& items, double rasterBudget) {
   CanvasMapping map{scene.input.screenWidth, scene.input.screenHeight, scene.CanvasScale()};
   sprites_->BeginFrame(rasterBudget);

@@ -48,6 +48,9 @@ class SdlFrontEnd {
   // runs once the first frame is on screen (the place for slow set-up such as
   // opening the sound device). Returns the process exit status.
   int Run(Scene& scene, const std::function<void()>& afterFirstFrame = {});
+  // Draws and presents one frame of the scene at the window's size, outside
+  // the loop (benchmarks of the frame time). False until everything is drawn.
+  bool DrawFrame(Scene& scene);
 
   DesktopPlatform& platform() { return platform_; }
   SdlAudio& audio() { return *audio_; }
