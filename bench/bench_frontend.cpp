@@ -27,7 +27,7 @@ namespace {
 struct Table {
   Scene scene;
   Table() {
-    PlayerPrefs::SetStore(PrefStore::InMemory());
+    Preferences::SetStore(PrefStore::InMemory());
     Platform::Set(&platform);
     Random::Seed(7);
     scene.pendingInput.screenWidth = 1280;

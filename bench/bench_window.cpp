@@ -17,7 +17,7 @@ static void BM_TableFrameMidRound(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_RENDER_DRIVER", "software", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  PlayerPrefs::SetStore(PrefStore::InMemory());
+  Preferences::SetStore(PrefStore::InMemory());
   FrontEndConfig config;
   config.width = static_cast<int>(state.range(0));
   config.height = static_cast<int>(state.range(1));

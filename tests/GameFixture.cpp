@@ -27,7 +27,7 @@ Platform gRecording;
 }
 
 void GameFixture::SetUp() {
-  PlayerPrefs::SetStore(PrefStore::InMemory());
+  Preferences::SetStore(PrefStore::InMemory());
   MainThreadDispatcher::Instance().Clear();
   gRecording = Platform{};
   Platform::Set(&gRecording);

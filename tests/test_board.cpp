@@ -206,7 +206,7 @@ TEST_F(BoardTest, TotalsAndMatchEndAroundTheTarget) {
 TEST_F(BoardTest, UserWinsTheMatch) {
   DataManager::Instance()->SaveStatisticsData({4, 2, 1, 0, 1, 0});
   DataManager::Instance()->SaveGameData(GameData{});
-  ASSERT_FALSE(PlayerPrefs::GetString(DataManager::PlayerPreGameDataKey).empty());
+  ASSERT_FALSE(Preferences::GetString(DataManager::PlayerPreGameDataKey).empty());
   Debug::ClearRecent();
   // The user: 30 + 75 = 105 over two rounds; the computer 20 over one.
   Open({Round(0, WinType::Knock, PlayTurn::Player1, 30, 0), Round(1, WinType::Knock, PlayTurn::Player2, 20, 0),
@@ -225,7 +225,7 @@ TEST_F(BoardTest, UserWinsTheMatch) {
   // Stored at once: the round and the match counted, the won match too; the
   // round counters of the round end are kept.
   EXPECT_EQ(Stored(), (StatisticsData{5, 2, 1, 0, 2, 1}));
-  EXPECT_TRUE(PlayerPrefs::GetString(DataManager::PlayerPreGameDataKey).empty());
+  EXPECT_TRUE(Preferences::GetString(DataManager::PlayerPreGameDataKey).empty());
 
   // Locked for 2 s plus the 0.5 s growth of the user's panel.
   EXPECT_FALSE(board()->BtnMainMenu->IsInteractable());

@@ -183,13 +183,13 @@ TEST_F(EngineTest, HitTestReturnsNearestColliderUnderPointer) {
   scene.Tick(0.016);
   auto* far = scene.CreateObject("far");
   far->transform.localPosition = {0, 0, 5};
-  far->AddComponent<BoxCollider2D>();
+  far->AddComponent<BoxCollider>();
   auto* nearObj = scene.CreateObject("near");
   nearObj->transform.localPosition = {0.2f, 0, -1};
-  nearObj->AddComponent<BoxCollider2D>();
+  nearObj->AddComponent<BoxCollider>();
   auto* other = scene.CreateObject("other");
   other->transform.localPosition = {5, 0, -9};
-  other->AddComponent<BoxCollider2D>();
+  other->AddComponent<BoxCollider>();
   // Screen centre is world origin: both "far" and "near" cover it.
   EXPECT_EQ(Physics::Raycast({960, 540}).gameObject(), nearObj);
   nearObj->SetActive(false);

@@ -560,7 +560,7 @@ TEST_F(WindowLoop, ScreenshotShowsTheCanvasWhereTheLayoutPutsIt) {
   auto* mrt = mask->AddComponent<RectTransform>();
   mrt->anchoredPosition = {480, 0};
   mrt->sizeDelta = {200, 200};
-  mask->AddComponent<RectMask2D>();
+  mask->AddComponent<RectClip>();
   auto* inner = scene.CreateObject("Inner", &mask->transform);
   inner->AddComponent<RectTransform>()->sizeDelta = {600, 600};
   inner->AddComponent<Image>()->color = {0, 0, 1, 1};

@@ -654,7 +654,7 @@ TEST_F(RatingTest, PromptWaitsForTheMenuToBeTheActiveScreen) {
 }
 
 TEST_F(RatingTest, PromptNeverOpensOnceRated) {
-  PlayerPrefs::SetInt(DataManager::PlayerPreRateMe, 1);
+  Preferences::SetInt(DataManager::PlayerPreRateMe, 1);
   BuildScene();
   EXPECT_TRUE(manager()->HadRateMe);
   Wire();

@@ -260,7 +260,7 @@ TEST_F(MenuTest, BackKeyOverEveryScreen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen);
-    PlayerPrefs::SetStore(PrefStore::InMemory());
+    Preferences::SetStore(PrefStore::InMemory());
     BuildMenuScene();
     c.open();
     Platform::Current().played.clear();
@@ -305,7 +305,7 @@ TEST_F(MenuTest, RateMeOpensTheStoreByTheLinkRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.configured);
-    PlayerPrefs::SetStore(PrefStore::InMemory());
+    Preferences::SetStore(PrefStore::InMemory());
     Platform::Current().opened.clear();
     BuildMenuScene();
     manager()->AndroidLinkAppOrID = c.configured;
@@ -315,7 +315,7 @@ TEST_F(MenuTest, RateMeOpensTheStoreByTheLinkRule) {
     TapButton(FindButton(rating(), "BtnRateMe"));
     ASSERT_EQ(Platform::Current().opened.size(), 1u);
     EXPECT_EQ(Platform::Current().opened[0], c.opened);
-    EXPECT_EQ(PlayerPrefs::GetInt("RateMe"), 1);
+    EXPECT_EQ(Preferences::GetInt("RateMe"), 1);
     EXPECT_TRUE(manager()->HadRateMe);
     EXPECT_EQ(ClickCount(), 0);
     ASSERT_EQ(Events().size(), 1u);
@@ -341,7 +341,7 @@ TEST_F(MenuTest, RateMeWithALinkTheOpenerRefusesStillStoresTheChoice) {
   rating()->OnPressRateMe();
   EXPECT_TRUE(Platform::Current().opened.empty());
   EXPECT_EQ(LinesContaining("refused to open the link"), 1);
-  EXPECT_EQ(PlayerPrefs::GetInt("RateMe"), 1);
+  EXPECT_EQ(Preferences::GetInt("RateMe"), 1);
   EXPECT_TRUE(manager()->HadRateMe);
   EXPECT_TRUE(menu()->IsActive);
 }
@@ -356,7 +356,7 @@ TEST_F(MenuTest, NotNowAndCloseRestartTheTimerSilently) {
     EXPECT_TRUE(menu()->IsActive);
     EXPECT_EQ(ClickCount(), 0);
     EXPECT_FALSE(manager()->HadShowRateMe());
-    EXPECT_EQ(PlayerPrefs::GetInt("RateMe"), 0);
+    EXPECT_EQ(Preferences::GetInt("RateMe"), 0);
   }
 }
 

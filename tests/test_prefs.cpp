@@ -51,7 +51,7 @@ class PrefsTest : public ::testing::Test {
   }
   void TearDown() override {
     PrefStore::beforeRename = nullptr;
-    PlayerPrefs::SetStore(nullptr);
+    Preferences::SetStore(nullptr);
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
@@ -230,25 +230,25 @@ TEST_F(PrefsTest, TemporaryFilesOfDeadWritersAreRemovedOnOpen) {
   EXPECT_TRUE(fs::exists(alive));
 }
 
-TEST_F(PrefsTest, PlayerPrefsUsesTheInstalledStoreAndDefaultsToMemory) {
-  PlayerPrefs::SetStore(nullptr);
-  EXPECT_FALSE(PlayerPrefs::Store().IsFileBacked());
-  PlayerPrefs::SetString("k", "memory");
-  PlayerPrefs::SetStore(nullptr);
-  EXPECT_FALSE(PlayerPrefs::HasKey("k"));  // a fresh memory store
+TEST_F(PrefsTest, PreferencesUseTheInstalledStoreAndDefaultToMemory) {
+  Preferences::SetStore(nullptr);
+  EXPECT_FALSE(Preferences::Store().IsFileBacked());
+  Preferences::SetString("k", "memory");
+  Preferences::SetStore(nullptr);
+  EXPECT_FALSE(Preferences::HasKey("k"));  // a fresh memory store
 
-  PlayerPrefs::SetStore(Open());
-  PlayerPrefs::SetString("k", "disk");
-  PlayerPrefs::SetInt("n", 3);
-  EXPECT_TRUE(PlayerPrefs::Save());
-  EXPECT_EQ(PlayerPrefs::GetString("k"), "disk");
-  EXPECT_EQ(PlayerPrefs::GetInt("n"), 3);
-  PlayerPrefs::DeleteKey("n");
-  PlayerPrefs::SetStore(Open());
-  EXPECT_EQ(PlayerPrefs::GetString("k"), "disk");
-  EXPECT_FALSE(PlayerPrefs::HasKey("n"));
-  PlayerPrefs::DeleteAll();
-  EXPECT_FALSE(PlayerPrefs::HasKey("k"));
+  Preferences::SetStore(Open());
+  Preferences::SetString("k", "disk");
+  Preferences::SetInt("n", 3);
+  EXPECT_TRUE(Preferences::Save());
+  EXPECT_EQ(Preferences::GetString("k"), "disk");
+  EXPECT_EQ(Preferences::GetInt("n"), 3);
+  Preferences::DeleteKey("n");
+  Preferences::SetStore(Open());
+  EXPECT_EQ(Preferences::GetString("k"), "disk");
+  EXPECT_FALSE(Preferences::HasKey("n"));
+  Preferences::DeleteAll();
+  EXPECT_FALSE(Preferences::HasKey("k"));
   EXPECT_EQ(ReadFile(file), "{}\n");
 }
 

@@ -17,7 +17,7 @@ const std::string& kGameData = DataManager::PlayerPreGameDataKey;
 
 class SaveResumeTest : public GameFixture {
  protected:
-  std::string Saved() const { return PlayerPrefs::GetString(kGameData); }
+  std::string Saved() const { return Preferences::GetString(kGameData); }
   GameData SavedRecord() const {
     auto r = DataManager::Instance()->LoadGameData();
     EXPECT_TRUE(r);
@@ -29,7 +29,7 @@ class SaveResumeTest : public GameFixture {
     scene.reset();
     BuildScene();
   }
-  void Store(const std::string& text) { PlayerPrefs::SetString(kGameData, text); }
+  void Store(const std::string& text) { Preferences::SetString(kGameData, text); }
   void Store(const GameData& data) { Store(Json::ToText(data)); }
 
   // The round plays on from wherever it stands: the computer plays its own
@@ -214,7 +214,7 @@ TEST_F(SaveResumeTest, LeftTheTableAfterTheUserDiscarded) {
 TEST_F(SaveResumeTest, ClosedAfterAKnockResolvesItAgainAndRecordsItOnce) {
   for (bool recordedBeforeClosing : {false, true}) {
     SCOPED_TRACE(recordedBeforeClosing ? "closed during the score animation" : "closed before the lay-off");
-    PlayerPrefs::SetStore(PrefStore::InMemory());
+    Preferences::SetStore(PrefStore::InMemory());
     Relaunch();
     UserKnocks();
     const std::string saved = Saved();
@@ -389,7 +389,7 @@ TEST_F(SaveResumeTest, RoundEndStepsOfAReplacedRoundDoNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PlayerPrefs::SetStore(PrefStore::InMemory());
+    Preferences::SetStore(PrefStore::InMemory());
     Relaunch();
     c.reachEnd();
     Step(c.restartAfter);

@@ -89,7 +89,7 @@ TEST_F(ScoringTest, DeclarationsAreScoredRecordedAndCounted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PlayerPrefs::SetStore(PrefStore::InMemory());
+    Preferences::SetStore(PrefStore::InMemory());
     gm()->RoundWins.clear();
     QuietRound();
     Player* declarer = c.userDeclares ? p1() : p2();
@@ -199,7 +199,7 @@ TEST_F(ScoringTest, DrawnRoundScoresNothingAndEndsAfterFourSeconds) {
   EXPECT_EQ(r.Bonus, 0);
   EXPECT_EQ(r.ListCardPlayer_1.size(), 10u);
   EXPECT_EQ(r.ListCardPlayer_2.size(), 10u);
-  auto json = Json::Parse(PlayerPrefs::GetString(DataManager::PlayerPreRoundsDataKey));
+  auto json = Json::Parse(Preferences::GetString(DataManager::PlayerPreRoundsDataKey));
   ASSERT_TRUE(json);
   EXPECT_EQ((*json)["Rounds"][0]["PlayerWin"], 0);
   EXPECT_FALSE(DataManager::Instance()->LoadStatisticsData());

@@ -114,7 +114,7 @@ TEST_F(SettingsTest, StoredMatchIndexOutsideTheListsFallsBackToRowZero) {
   const std::vector<Case> cases = {{7, 1, 1}, {1, -1, 1}, {-3, 3, 2}, {4, 0, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.point) + "," + std::to_string(c.diff));
-    PlayerPrefs::SetStore(PrefStore::InMemory());
+    Preferences::SetStore(PrefStore::InMemory());
     StoreMatchSetting(c.point, c.diff);
     Debug::ClearRecent();
     BuildMenuScene();
@@ -358,7 +358,7 @@ TEST_F(SettingsTest, SoundSwitchIsStoredOnlyWhenTheScreenCloses) {
   };
   for (const Case& c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
     SCOPED_TRACE(std::to_string(c.stored) + std::to_string(c.hasRecord));
-    PlayerPrefs::SetStore(PrefStore::InMemory());
+    Preferences::SetStore(PrefStore::InMemory());
     if (c.hasRecord) StoreSetting(0, 0, 0, c.stored);
     BuildMenuScene();
     ASSERT_EQ(SoundManager::Instance()->SoundOn, c.stored);
@@ -396,7 +396,7 @@ TEST_F(SettingsTest, RateStoresNothingAndPolicyIsSilent) {
   EXPECT_EQ(ClickCount(), 1);
   ASSERT_EQ(Platform::Current().opened.size(), 1u);
   EXPECT_EQ(Platform::Current().opened[0], manager()->AndroidLinkAppOrID);
-  EXPECT_EQ(PlayerPrefs::GetInt("RateMe"), 0);
+  EXPECT_EQ(Preferences::GetInt("RateMe"), 0);
   EXPECT_FALSE(manager()->HadRateMe);
   EXPECT_EQ(Events().back(), Ev(T::SETTING_SCENE, "click_button", "rate"));
 

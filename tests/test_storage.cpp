@@ -45,13 +45,13 @@ class StorageTest : public ::testing::Test {
   Scene scene;
   DataManager* data = nullptr;
   void SetUp() override {
-    PlayerPrefs::SetStore(nullptr);
+    Preferences::SetStore(nullptr);
     Debug::ClearRecent();
     data = DataManager::Instance();
   }
   void TearDown() override {
     gDebugMode = false;
-    PlayerPrefs::SetStore(nullptr);
+    Preferences::SetStore(nullptr);
   }
   void Press(KeyCode key) {
     scene.pendingInput.keysDown.insert(key);
@@ -193,7 +193,7 @@ TEST_F(StorageTest, FreshInstallationHasNothingStored) {
   // Reading creates nothing and reports nothing.
   for (const char* key :
        {"GameData", "RoundsData", "SettingData", "MatchSettingData", "StatisticsData", "RateMe", "GameDataBackup"})
-    EXPECT_FALSE(PlayerPrefs::HasKey(key)) << key;
+    EXPECT_FALSE(Preferences::HasKey(key)) << key;
   EXPECT_TRUE(Debug::RecentLines().empty());
 }
 
@@ -205,7 +205,7 @@ TEST_F(StorageTest, EveryRecordIsStoredUnderItsKeyAndReadBack) {
   g.CurrentGameState = GameState::OutOfCard;
   g.CurrentPlayerCanPlay = {PlayTurn::Player2, PlayerState::Idle};
   data->SaveGameData(g);
-  EXPECT_EQ(PlayerPrefs::GetString("GameData"), Json::ToText(g));
+  EXPECT_EQ(Preferences::GetString("GameData"), Json::ToText(g));
   EXPECT_EQ(data->LoadGameData(), g);
   // Readable, but it does not hold the 52 cards: not a round to continue.
   EXPECT_FALSE(data->HadSaveGame());
@@ -214,24 +214,24 @@ TEST_F(StorageTest, EveryRecordIsStoredUnderItsKeyAndReadBack) {
                                      MakeRound(1, WinType::BigGin, PlayTurn::Player2, 10, 11),
                                      MakeRound(2, WinType::Draw, PlayTurn::Prepare)};
   data->SaveAllRoundResult(rounds);
-  EXPECT_EQ(PlayerPrefs::GetString("RoundsData"), Json::ToText(AllRoundResult{rounds}));
-  EXPECT_NE(PlayerPrefs::GetString("RoundsData").find(R"("RoundID":1,"Type":3,"PlayerWin":2,)"), std::string::npos);
+  EXPECT_EQ(Preferences::GetString("RoundsData"), Json::ToText(AllRoundResult{rounds}));
+  EXPECT_NE(Preferences::GetString("RoundsData").find(R"("RoundID":1,"Type":3,"PlayerWin":2,)"), std::string::npos);
   EXPECT_EQ(data->LoadAllRoundResult(), rounds);
 
   data->SaveSettingData({2, 1, 3, true});
-  EXPECT_EQ(PlayerPrefs::GetString("SettingData"), Json::ToText(SettingData{2, 1, 3, true}));
+  EXPECT_EQ(Preferences::GetString("SettingData"), Json::ToText(SettingData{2, 1, 3, true}));
   EXPECT_EQ(data->LoadSettingData(), (SettingData{2, 1, 3, true}));
 
   data->SaveMatchSettingData({3, 2});
-  EXPECT_EQ(PlayerPrefs::GetString("MatchSettingData"), R"({"MatchPointIndex":3,"AiDiffIndex":2})");
+  EXPECT_EQ(Preferences::GetString("MatchSettingData"), R"({"MatchPointIndex":3,"AiDiffIndex":2})");
   EXPECT_EQ(data->LoadMatchSettingData(), (MatchSettingData{3, 2}));
 
   data->SaveStatisticsData({5, 1, 1, 1, 2, 1});
-  EXPECT_EQ(PlayerPrefs::GetString("StatisticsData"), Json::ToText(StatisticsData{5, 1, 1, 1, 2, 1}));
+  EXPECT_EQ(Preferences::GetString("StatisticsData"), Json::ToText(StatisticsData{5, 1, 1, 1, 2, 1}));
   EXPECT_EQ(data->LoadStatisticsData(), (StatisticsData{5, 1, 1, 1, 2, 1}));
 
   data->SaveAllRoundResult({});
-  EXPECT_EQ(PlayerPrefs::GetString("RoundsData"), R"({"Rounds":[]})");
+  EXPECT_EQ(Preferences::GetString("RoundsData"), R"({"Rounds":[]})");
   EXPECT_TRUE(data->LoadAllRoundResult().empty());
   EXPECT_TRUE(Debug::RecentLines().empty());
 }
@@ -244,18 +244,18 @@ TEST_F(StorageTest, RecordsSurviveARestartOnAFileStore) {
   g.CurrentGameState = GameState::Playing;
   const std::vector<RoundWin> rounds{MakeRound(0, WinType::GoGin, PlayTurn::Player1)};
 
-  PlayerPrefs::SetStore(PrefStore::OpenFile(tmpl));
+  Preferences::SetStore(PrefStore::OpenFile(tmpl));
   data->SaveGameData(g);
   data->SaveAllRoundResult(rounds);
   data->SaveSettingData({1, 1, 1, false});
   data->SaveRateMe();
 
-  PlayerPrefs::SetStore(PrefStore::OpenFile(tmpl));
+  Preferences::SetStore(PrefStore::OpenFile(tmpl));
   EXPECT_EQ(data->LoadGameData(), g);
   EXPECT_EQ(data->LoadAllRoundResult(), rounds);
   EXPECT_EQ(data->LoadSettingData(), (SettingData{1, 1, 1, false}));
   EXPECT_TRUE(data->HadRateMe());
-  PlayerPrefs::SetStore(nullptr);
+  Preferences::SetStore(nullptr);
   fs::remove_all(tmpl);
 }
 
@@ -263,31 +263,31 @@ TEST_F(StorageTest, ClearedGameDataKeepsTheKeyWithEmptyText) {
   data->SaveGameData(GameData{});
   data->ClearGameData();
   EXPECT_FALSE(data->HadSaveGame());
-  EXPECT_TRUE(PlayerPrefs::HasKey("GameData"));
-  EXPECT_EQ(PlayerPrefs::GetString("GameData", "absent"), "");
+  EXPECT_TRUE(Preferences::HasKey("GameData"));
+  EXPECT_EQ(Preferences::GetString("GameData", "absent"), "");
   EXPECT_FALSE(data->LoadGameData().has_value());
   EXPECT_TRUE(Debug::RecentLines().empty());  // empty text is no record, not a broken one
 }
 
 TEST_F(StorageTest, BackupCopiesTextBothWays) {
   data->SaveGameDataBackup("backup text");
-  EXPECT_EQ(PlayerPrefs::GetString("GameDataBackup"), "backup text");
+  EXPECT_EQ(Preferences::GetString("GameDataBackup"), "backup text");
   data->LoadGameDataBackup();
-  EXPECT_EQ(PlayerPrefs::GetString("GameData"), "backup text");
+  EXPECT_EQ(Preferences::GetString("GameData"), "backup text");
 
-  PlayerPrefs::DeleteKey("GameDataBackup");
+  Preferences::DeleteKey("GameDataBackup");
   data->LoadGameDataBackup();
-  EXPECT_TRUE(PlayerPrefs::HasKey("GameData"));
+  EXPECT_TRUE(Preferences::HasKey("GameData"));
   EXPECT_FALSE(data->HadSaveGame());
 }
 
 TEST_F(StorageTest, RateMeIsOneOnceSaved) {
-  PlayerPrefs::SetInt("RateMe", 2);
+  Preferences::SetInt("RateMe", 2);
   EXPECT_FALSE(data->HadRateMe());
-  PlayerPrefs::SetString("RateMe", "1");
+  Preferences::SetString("RateMe", "1");
   EXPECT_FALSE(data->HadRateMe());
   data->SaveRateMe();
-  EXPECT_EQ(PlayerPrefs::GetInt("RateMe"), 1);
+  EXPECT_EQ(Preferences::GetInt("RateMe"), 1);
   EXPECT_TRUE(data->HadRateMe());
 }
 
@@ -297,8 +297,8 @@ TEST_F(StorageTest, UnreadableTextIsNoRecordLoggedOnceAndLeftAsItIs) {
     for (const char* text :
          {garbage, "[1,2]", R"({"Rounds":5,"CardsPlayer1":"x","Won":"x","AiDiffIndex":[],"SoundOn":0})"}) {
       SCOPED_TRACE(std::string(key) + " = " + text);
-      PlayerPrefs::DeleteAll();
-      PlayerPrefs::SetString(key, text);
+      Preferences::DeleteAll();
+      Preferences::SetString(key, text);
       Debug::ClearRecent();
       EXPECT_FALSE(data->LoadGameData().has_value());
       EXPECT_TRUE(data->LoadAllRoundResult().empty());
@@ -307,13 +307,13 @@ TEST_F(StorageTest, UnreadableTextIsNoRecordLoggedOnceAndLeftAsItIs) {
       EXPECT_FALSE(data->LoadStatisticsData().has_value());
       EXPECT_EQ(Debug::RecentLines().size(), 1u);
       EXPECT_TRUE(Debug::HasLineContaining(key));
-      EXPECT_EQ(PlayerPrefs::GetString(key), text);
+      EXPECT_EQ(Preferences::GetString(key), text);
     }
   }
   // Unreadable text is no saved round: the menu does not offer to continue it.
-  PlayerPrefs::SetString("GameData", garbage);
+  Preferences::SetString("GameData", garbage);
   EXPECT_FALSE(data->HadSaveGame());
-  EXPECT_EQ(PlayerPrefs::GetString("GameData"), garbage);
+  EXPECT_EQ(Preferences::GetString("GameData"), garbage);
 }
 
 TEST_F(StorageTest, ImplausibleRoundsAreDroppedFromTheHistoryOneByOne) {
@@ -363,7 +363,7 @@ TEST_F(StorageTest, ImplausibleRoundsAreDroppedFromTheHistoryOneByOne) {
     Json::Value history = Json::Value::object();
     history["Rounds"] = Json::Value::array({ToJson(first), c.round, ToJson(last)});
     const std::string text = Json::Dump(history);
-    PlayerPrefs::SetString("RoundsData", text);
+    Preferences::SetString("RoundsData", text);
     Debug::ClearRecent();
 
     const auto rounds = data->LoadAllRoundResult();
@@ -376,7 +376,7 @@ TEST_F(StorageTest, ImplausibleRoundsAreDroppedFromTheHistoryOneByOne) {
       EXPECT_EQ(Debug::RecentLines().size(), 1u);
       EXPECT_TRUE(Debug::HasLineContaining("index 1"));
     }
-    EXPECT_EQ(PlayerPrefs::GetString("RoundsData"), text);  // reading never rewrites
+    EXPECT_EQ(Preferences::GetString("RoundsData"), text);  // reading never rewrites
   }
 }
 
@@ -391,23 +391,23 @@ TEST_F(StorageTest, ARoundIdIsARepeatOnlyOfARoundThatWasKept) {
 
 TEST_F(StorageTest, DebugKeysCopyTheSavedRoundOnlyInDebugMode) {
   ASSERT_EQ(data->gameObject->scene(), &scene);
-  PlayerPrefs::SetString("GameData", "round A");
+  Preferences::SetString("GameData", "round A");
 
   gDebugMode = false;
   Press(KeyCode::S);
-  EXPECT_FALSE(PlayerPrefs::HasKey("GameDataBackup"));
-  PlayerPrefs::SetString("GameDataBackup", "round B");
+  EXPECT_FALSE(Preferences::HasKey("GameDataBackup"));
+  Preferences::SetString("GameDataBackup", "round B");
   Press(KeyCode::L);
-  EXPECT_EQ(PlayerPrefs::GetString("GameData"), "round A");
+  EXPECT_EQ(Preferences::GetString("GameData"), "round A");
 
   gDebugMode = true;
   Press(KeyCode::R);  // not a storage key
-  EXPECT_EQ(PlayerPrefs::GetString("GameDataBackup"), "round B");
+  EXPECT_EQ(Preferences::GetString("GameDataBackup"), "round B");
   Press(KeyCode::S);
-  EXPECT_EQ(PlayerPrefs::GetString("GameDataBackup"), "round A");
-  PlayerPrefs::SetString("GameData", "round C");
+  EXPECT_EQ(Preferences::GetString("GameDataBackup"), "round A");
+  Preferences::SetString("GameData", "round C");
   scene.Tick(1.0 / 60);  // no key: nothing happens
-  EXPECT_EQ(PlayerPrefs::GetString("GameData"), "round C");
+  EXPECT_EQ(Preferences::GetString("GameData"), "round C");
   Press(KeyCode::L);
-  EXPECT_EQ(PlayerPrefs::GetString("GameData"), "round A");
+  EXPECT_EQ(Preferences::GetString("GameData"), "round A");
 }

@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   Debug::Log(std::string(kProgram) + " " + GINRUMMY_VERSION + " starting, data in " + dataDir);
   // A demo plays matches of its own: the player's saved round, history and
   // statistics stay as they are.
-  PlayerPrefs::SetStore(options.demo ? PrefStore::InMemory() : PrefStore::OpenFile(dataDir));
+  Preferences::SetStore(options.demo ? PrefStore::InMemory() : PrefStore::OpenFile(dataDir));
   if (options.seed)
     Random::Seed(*options.seed);
   else
@@ -196,6 +196,6 @@ int main(int argc, char** argv) {
     });
   }
   Platform::Set(nullptr);
-  PlayerPrefs::Save();
+  Preferences::Save();
   return status;
 }

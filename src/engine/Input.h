@@ -19,10 +19,10 @@ struct InputState {
 };
 
 namespace Input {
-bool GetMouseButtonDown(int button = 0);
-bool GetMouseButtonUp(int button = 0);
-bool GetMouseButton(int button = 0);
-Vector2 mousePosition();
+bool PointerDown(int button = 0);
+bool PointerUp(int button = 0);
+bool PointerHeld(int button = 0);
+Vector2 pointerPosition();
 bool GetKeyDown(KeyCode key);
 }  // namespace Input
 

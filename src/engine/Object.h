@@ -24,7 +24,7 @@ class Transform {
 
   Vector3 position() const;
   void SetPosition(Vector3 world);
-  Vector3 lossyScale() const;
+  Vector3 worldScale() const;
 
   Transform* parent() const { return parent_; }
   void SetParent(Transform* newParent);  // keeps the local position
@@ -58,7 +58,7 @@ class Behaviour {
   // this in their constructor: the frame loop never visits them.
   bool ticks = true;
   // Active and enabled: the frame loop runs it.
-  bool isActiveAndEnabled() const;
+  bool IsLive() const;
 
  private:
   friend class Scene;
@@ -112,6 +112,6 @@ class GameObject {
 };
 
 inline Transform& Behaviour::transform() const { return gameObject->transform; }
-inline bool Behaviour::isActiveAndEnabled() const {
+inline bool Behaviour::IsLive() const {
   return enabled && gameObject && gameObject->activeInHierarchy();
 }

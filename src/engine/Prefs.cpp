@@ -211,11 +211,11 @@ std::unique_ptr<PrefStore>& CurrentStore() {
 }
 }  // namespace
 
-void PlayerPrefs::SetStore(std::unique_ptr<PrefStore> store) {
+void Preferences::SetStore(std::unique_ptr<PrefStore> store) {
   CurrentStore() = store ? std::move(store) : PrefStore::InMemory();
 }
 
-PrefStore& PlayerPrefs::Store() { return *CurrentStore(); }
+PrefStore& Preferences::Store() { return *CurrentStore(); }
 
 std::string DefaultDataDir() {
   fs::path base;

@@ -56,7 +56,7 @@ class PrefStore {
 
 // The game's view of the preference store: one process-wide store, in memory
 // until a file-backed one is installed.
-class PlayerPrefs {
+class Preferences {
  public:
   static void SetString(const std::string& key, const std::string& value) { Store().SetString(key, value); }
   static std::string GetString(const std::string& key, const std::string& def = "") {

@@ -2,9 +2,9 @@
 
 #include "engine/Scene.h"
 
-bool BoxCollider2D::ContainsWorldPoint(Vector2 p) const {
+bool BoxCollider::ContainsWorldPoint(Vector2 p) const {
   Vector3 pos = gameObject->transform.position();
-  Vector3 s = gameObject->transform.lossyScale();
+  Vector3 s = gameObject->transform.worldScale();
   float w = size.x * s.x, h = size.y * s.y;
   float cx = pos.x + offset.x * s.x, cy = pos.y + offset.y * s.y;
   return p.x >= cx - w / 2 && p.x <= cx + w / 2 && p.y >= cy - h / 2 && p.y <= cy + h / 2;
@@ -30,8 +30,8 @@ RaycastHit Raycast(Vector2 screenPoint) {
   if (!s) return best;
   Vector2 p = Camera::ScreenToWorld(screenPoint);
   float bestZ = 0;
-  for (BoxCollider2D* c : s->FindObjectsOfType<BoxCollider2D>()) {
-    if (!c->isActiveAndEnabled() || !c->ContainsWorldPoint(p)) continue;
+  for (BoxCollider* c : s->FindObjectsOfType<BoxCollider>()) {
+    if (!c->IsLive() || !c->ContainsWorldPoint(p)) continue;
     float z = c->gameObject->transform.position().z;
     if (!best.collider || z < bestZ) {
       best.collider = c;

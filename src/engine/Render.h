@@ -18,16 +18,16 @@ class SpriteRenderer : public Behaviour {
 };
 
 // The touch area of a world object for the camera's ray cast.
-class BoxCollider2D : public Behaviour {
+class BoxCollider : public Behaviour {
  public:
-  BoxCollider2D() { ticks = false; }
+  BoxCollider() { ticks = false; }
   Vector2 size{1.5f, 2.1f};
   Vector2 offset{};
   bool ContainsWorldPoint(Vector2 p) const;
 };
 
 struct RaycastHit {
-  BoxCollider2D* collider = nullptr;
+  BoxCollider* collider = nullptr;
   GameObject* gameObject() const { return collider ? collider->gameObject : nullptr; }
   explicit operator bool() const { return collider != nullptr; }
 };

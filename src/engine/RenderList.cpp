@@ -40,7 +40,7 @@ void Walk(Transform* t, std::optional<Rect> clip, std::vector<DrawItem>& out) {
     }
     out.push_back(std::move(d));
   }
-  if (rt && g->GetComponent<RectMask2D>()) {
+  if (rt && g->GetComponent<RectClip>()) {
     Rect r = rt->WorldRect();
     if (clip) {
       float x0 = std::max(r.x, clip->x), y0 = std::max(r.y, clip->y);
@@ -64,9 +64,9 @@ std::vector<DrawItem> BuildRenderList(const Scene& scene) {
   std::vector<W> world;
   size_t seq = 0;
   for (SpriteRenderer* r : scene.FindObjectsOfType<SpriteRenderer>()) {
-    if (!r->isActiveAndEnabled() || r->sprite.empty() || r->color.a <= 0.001f) continue;
+    if (!r->IsLive() || r->sprite.empty() || r->color.a <= 0.001f) continue;
     Vector3 p = r->gameObject->transform.position();
-    Vector3 s = r->gameObject->transform.lossyScale();
+    Vector3 s = r->gameObject->transform.worldScale();
     const float k = kCanvasUnitsPerWorldUnit;
     float w = r->size.x * s.x * k, h = r->size.y * s.y * k;
     p.x *= k;

@@ -10,9 +10,9 @@
 class Scene;
 
 // Clips the drawing of its children to its rectangle.
-class RectMask2D : public Behaviour {
+class RectClip : public Behaviour {
  public:
-  RectMask2D() { ticks = false; }
+  RectClip() { ticks = false; }
 };
 
 // What the front end draws, in order, in canvas units (origin at the centre, y up);

@@ -16,7 +16,7 @@ constexpr float kDragThresholdPixels = 12.0f;
 // ---------- Transform ----------
 Vector3 Transform::position() const {
   if (!parent_) return localPosition;
-  Vector3 ps = parent_->lossyScale();
+  Vector3 ps = parent_->worldScale();
   Vector3 pp = parent_->position();
   return {pp.x + localPosition.x * ps.x, pp.y + localPosition.y * ps.y, pp.z + localPosition.z};
 }
@@ -25,14 +25,14 @@ void Transform::SetPosition(Vector3 world) {
   if (!parent_) {
     localPosition = world;
   } else {
-    Vector3 ps = parent_->lossyScale();
+    Vector3 ps = parent_->worldScale();
     Vector3 pp = parent_->position();
     localPosition = {ps.x != 0 ? (world.x - pp.x) / ps.x : 0, ps.y != 0 ? (world.y - pp.y) / ps.y : 0, world.z - pp.z};
   }
   if (gameObject && gameObject->scene()) gameObject->scene()->dirty = true;
 }
 
-Vector3 Transform::lossyScale() const {
+Vector3 Transform::worldScale() const {
   Vector3 s = localScale;
   for (Transform* p = parent_; p; p = p->parent_) s = {s.x * p->localScale.x, s.y * p->localScale.y, s.z * p->localScale.z};
   return s;
@@ -176,11 +176,11 @@ void Scene::Tick(double dt) {
   const size_t count = updaters_.size();
   for (size_t i = 0; i < count; ++i) {
     Behaviour* b = updaters_[i];
-    if (b->destroyed_ || !b->isActiveAndEnabled()) continue;
+    if (b->destroyed_ || !b->IsLive()) continue;
     if (!b->started_) {
       b->started_ = true;
       b->Start();
-      if (b->destroyed_ || !b->isActiveAndEnabled()) continue;
+      if (b->destroyed_ || !b->IsLive()) continue;
     }
     b->Update();
   }
@@ -250,10 +250,10 @@ bool OpenURL(const std::string& url) { return Platform::Current().OpenURL(url); 
 }  // namespace Application
 
 namespace Input {
-bool GetMouseButtonDown(int button) { return button == 0 && gCurrent && gCurrent->input.pointerDown; }
-bool GetMouseButtonUp(int button) { return button == 0 && gCurrent && gCurrent->input.pointerUp; }
-bool GetMouseButton(int button) { return button == 0 && gCurrent && gCurrent->input.pointerHeld; }
-Vector2 mousePosition() { return gCurrent ? gCurrent->input.pointerPosition : Vector2{}; }
+bool PointerDown(int button) { return button == 0 && gCurrent && gCurrent->input.pointerDown; }
+bool PointerUp(int button) { return button == 0 && gCurrent && gCurrent->input.pointerUp; }
+bool PointerHeld(int button) { return button == 0 && gCurrent && gCurrent->input.pointerHeld; }
+Vector2 pointerPosition() { return gCurrent ? gCurrent->input.pointerPosition : Vector2{}; }
 bool GetKeyDown(KeyCode key) { return gCurrent && gCurrent->input.keysDown.count(key) > 0; }
 }  // namespace Input
 
@@ -262,9 +262,9 @@ int width() { return gCurrent ? gCurrent->input.screenWidth : 0; }
 int height() { return gCurrent ? gCurrent->input.screenHeight : 0; }
 }  // namespace Screen
 
-namespace EventSystem {
-bool IsPointerOverGameObject() { return gCurrent && gCurrent->uiUnderPointer != nullptr; }
-}  // namespace EventSystem
+namespace UiEvents {
+bool IsPointerOverScreen() { return gCurrent && gCurrent->uiUnderPointer != nullptr; }
+}  // namespace UiEvents
 
 // ---------- UI events ----------
 GameObject* UIRaycast(Scene& scene, Vector2 canvasPoint);

@@ -75,7 +75,7 @@ bool Graphic::BlocksRaycasts() const {
 RectTransform* Graphic::rectTransform() const { return gameObject->GetComponent<RectTransform>(); }
 
 bool Button::IsInteractable() const {
-  if (!interactable || !isActiveAndEnabled()) return false;
+  if (!interactable || !IsLive()) return false;
   for (const Transform* t = &gameObject->transform; t; t = t->parent())
     if (auto* g = t->gameObject->GetComponent<CanvasGroup>(); g && !g->interactable) return false;
   return true;

@@ -155,7 +155,7 @@ class GridLayoutGroup : public Behaviour {
   void Layout();
 };
 
-namespace EventSystem {
+namespace UiEvents {
 // True when the pointer is over a UI element that takes touches this frame.
-bool IsPointerOverGameObject();
-}  // namespace EventSystem
+bool IsPointerOverScreen();
+}  // namespace UiEvents

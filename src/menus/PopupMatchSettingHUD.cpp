@@ -104,7 +104,7 @@ void PopupMatchSettingHUD::OnPressStartMatchButton() {
 void PopupMatchSettingHUD::OnPressCloseButton() {
   menus::PlayClick();
   MainMenuHUD* menu = HUDManager::Instance()->MainMenuHud;
-  if (!menu->isActiveAndEnabled()) {
+  if (!menu->IsLive()) {
     menu->Active([this] { DeActive(); });
   } else {
     DeActive();

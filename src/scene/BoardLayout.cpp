@@ -204,7 +204,7 @@ PopupRoundScoreHUD* BuildBoard(Ui& ui, Transform* canvas, const std::string& bac
 
   // The list: a clipped viewport whose content carries a one-column grid.
   Image* viewport = ui.Picture(r, "Scroll", "", {0, kListTop - kListHeight / 2}, {kListWidth, kListHeight}, kListColor);
-  viewport->gameObject->AddComponent<RectMask2D>();
+  viewport->gameObject->AddComponent<RectClip>();
   auto* scroll = viewport->gameObject->AddComponent<SimpleScrollView>();
   RectTransform* content = ui.Rect(&viewport->gameObject->transform, "Content", {0, 0}, {0, 0});
   content->SetAnchors({0, 1}, {1, 1});

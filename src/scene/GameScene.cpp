@@ -40,7 +40,7 @@ SpriteRenderer* AddRenderer(Scene& scene, GameObject* parent, const std::string&
 GameObject* MakeCardObject(Scene& scene) {
   GameObject* o = scene.CreateObject("Card");
   o->transform.SetPosition(SimplePoolManager::ParkingPosition);
-  o->AddComponent<BoxCollider2D>()->size = kCardSize;
+  o->AddComponent<BoxCollider>()->size = kCardSize;
   SpriteRenderer* shadow = AddRenderer(scene, o, "Shadow", "", kCardSize, -1);
   shadow->color = {0, 0, 0, 0.28f};
   shadow->offset = {0.05f, -0.06f};
@@ -67,7 +67,7 @@ GameObject* MakeCardObject(Scene& scene) {
 StockController* MakePile(Scene& scene, const std::string& name, StockType type, Vector3 pos) {
   GameObject* o = scene.CreateObject(name);
   o->transform.SetPosition(pos);
-  o->AddComponent<BoxCollider2D>()->size = kCardSize;
+  o->AddComponent<BoxCollider>()->size = kCardSize;
   auto* pile = o->AddComponent<StockController>();
   pile->Type = type;
   // The shadow picture is larger than a card: it carries its own soft spread.

@@ -530,7 +530,7 @@ PopupHelpHUD* BuildHelp(MenuUi& ui, Transform* canvas) {
   viewport->rectTransform()->Stretch();
   viewport->rectTransform()->anchoredPosition = {0, -70};
   viewport->rectTransform()->sizeDelta = {-160, -220};
-  viewport->gameObject->AddComponent<RectMask2D>();
+  viewport->gameObject->AddComponent<RectClip>();
   auto* scroll = viewport->gameObject->AddComponent<ScrollRect>();
   // The texts leave room at the right for the scroll bar.
   RectTransform* content = ui.Rect(&viewport->gameObject->transform, "Content", {-30, 0}, {-60, 0});

@@ -114,7 +114,7 @@ SimResult RunSimulation(const SimConfig& config) {
   SimResult result;
   SilentPlatform platform;
   Platform::Set(&platform);
-  PlayerPrefs::SetStore(PrefStore::InMemory());
+  Preferences::SetStore(PrefStore::InMemory());
   MainThreadDispatcher::Instance().Clear();
   Random::SetSource(nullptr);
   Random::Seed(config.seed);

@@ -10,14 +10,14 @@
 namespace {
 template <class T>
 void Store(const std::string& key, const T& record) {
-  PlayerPrefs::SetString(key, Json::ToText(record));
+  Preferences::SetString(key, Json::ToText(record));
 }
 
 // Absent or empty text is simply no record; anything else that does not read
 // is reported once per load and kept as it is for inspection.
 template <class T>
 std::optional<T> Load(const std::string& key) {
-  const std::string text = PlayerPrefs::GetString(key);
+  const std::string text = Preferences::GetString(key);
   if (text.empty()) return std::nullopt;
   auto record = Json::FromText<T>(text);
   if (!record) Debug::LogWarning("DataManager: \"" + key + "\" holds no readable record, ignored");
@@ -28,7 +28,7 @@ std::optional<T> Load(const std::string& key) {
 void DataManager::Update() {
   if (!gDebugMode) return;
   if (Input::GetKeyDown(KeyCode::S)) {
-    PlayerPrefs::SetString(PlayerPreGameDataBackupKey, PlayerPrefs::GetString(PlayerPreGameDataKey));
+    Preferences::SetString(PlayerPreGameDataBackupKey, Preferences::GetString(PlayerPreGameDataKey));
     Debug::Log("DataManager: saved round copied to backup");
   }
   if (Input::GetKeyDown(KeyCode::L)) {
@@ -40,25 +40,25 @@ void DataManager::Update() {
 // Only a readable record that can be resumed in step with the stored history
 // counts: the menu must not offer to continue a round it cannot rebuild.
 bool DataManager::HadSaveGame() const {
-  if (PlayerPrefs::GetString(PlayerPreGameDataKey).empty()) return false;
+  if (Preferences::GetString(PlayerPreGameDataKey).empty()) return false;
   std::optional<GameData> data = LoadGameData();
   return data && IsResumableGameData(*data, static_cast<int>(LoadAllRoundResult().size()));
 }
 
 void DataManager::SaveGameData(const GameData& gameData) {
-  PlayerPrefs::SetString(PlayerPreGameDataKey, GameDataText(gameData));
+  Preferences::SetString(PlayerPreGameDataKey, GameDataText(gameData));
 }
 
 std::optional<GameData> DataManager::LoadGameData() const { return Load<GameData>(PlayerPreGameDataKey); }
 
-void DataManager::ClearGameData() { PlayerPrefs::SetString(PlayerPreGameDataKey, ""); }
+void DataManager::ClearGameData() { Preferences::SetString(PlayerPreGameDataKey, ""); }
 
 void DataManager::SaveGameDataBackup(const std::string& data) {
-  PlayerPrefs::SetString(PlayerPreGameDataBackupKey, data);
+  Preferences::SetString(PlayerPreGameDataBackupKey, data);
 }
 
 void DataManager::LoadGameDataBackup() {
-  PlayerPrefs::SetString(PlayerPreGameDataKey, PlayerPrefs::GetString(PlayerPreGameDataBackupKey));
+  Preferences::SetString(PlayerPreGameDataKey, Preferences::GetString(PlayerPreGameDataBackupKey));
 }
 
 void DataManager::SaveAllRoundResult(const std::vector<RoundWin>& rounds) {
@@ -91,6 +91,6 @@ std::optional<StatisticsData> DataManager::LoadStatisticsData() const {
   return Load<StatisticsData>(PlayerPreStatisticsDataKey);
 }
 
-void DataManager::SaveRateMe() { PlayerPrefs::SetInt(PlayerPreRateMe, 1); }
+void DataManager::SaveRateMe() { Preferences::SetInt(PlayerPreRateMe, 1); }
 
-bool DataManager::HadRateMe() const { return PlayerPrefs::GetInt(PlayerPreRateMe, 0) == 1; }
+bool DataManager::HadRateMe() const { return Preferences::GetInt(PlayerPreRateMe, 0) == 1; }

@@ -78,9 +78,9 @@ void CardController::Update() {
   // The cheap tests first: an idle card costs almost nothing per frame.
   if (!CanSelect) return;
   GameManger* gm = GameManger::Instance();
-  if (gm->CurrentState() != GameState::Playing || !Input::GetMouseButtonDown(0)) return;
-  if (EventSystem::IsPointerOverGameObject()) return;  // a screen over the table takes the touch
-  hit = Physics::Raycast(Input::mousePosition());
+  if (gm->CurrentState() != GameState::Playing || !Input::PointerDown()) return;
+  if (UiEvents::IsPointerOverScreen()) return;  // a screen over the table takes the touch
+  hit = Physics::Raycast(Input::pointerPosition());
   if (!hit || hit.gameObject() != gameObject) return;
   Player* current = gm->CurrentPlayerCanPlay();
   if (current && !current->AI) current->Discard(this, nullptr);

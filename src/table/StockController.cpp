@@ -12,9 +12,9 @@ void StockController::Update() {
   GameManger* gm = GameManger::Instance();
   if (gm->CurrentState() != GameState::Playing) return;
   if (Type == StockType::FaceDown && gm->CanPass()) return;  // only the upcard may be taken
-  if (!Input::GetMouseButtonDown(0)) return;
-  if (EventSystem::IsPointerOverGameObject()) return;
-  hit = Physics::Raycast(Input::mousePosition());
+  if (!Input::PointerDown()) return;
+  if (UiEvents::IsPointerOverScreen()) return;
+  hit = Physics::Raycast(Input::pointerPosition());
   if (hit && hit.gameObject() == gameObject) OnDrawing(Type);
 }
 
