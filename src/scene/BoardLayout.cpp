@@ -10,6 +10,7 @@
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "scene/GameScene.h"
+#include "scene/UiBuilder.h"
 #include "screens/CardItem.h"
 #include "screens/GameplayHUD.h"
 #include "screens/HUDManager.h"
@@ -65,56 +66,7 @@ constexpr Color kHandPanelColor{1, 1, 1, 0.08f};
 constexpr Color kShadowColor{0, 0, 0, 0.35f};
 constexpr Color kInvisible{1, 1, 1, 0};
 
-class Ui {
- public:
-  explicit Ui(Scene& scene) : scene_(scene) {}
-
-  RectTransform* Rect(Transform* parent, const std::string& name, Vector2 pos, Vector2 size) {
-    GameObject* o = scene_.CreateObject(name, parent);
-    auto* rt = o->AddComponent<RectTransform>();
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return rt;
-  }
-
-  RectTransform* Stretched(Transform* parent, const std::string& name) {
-    RectTransform* rt = Rect(parent, name, {0, 0}, {0, 0});
-    rt->Stretch();
-    return rt;
-  }
-
-  // A picture that takes the touches over it.
-  Image* Picture(Transform* parent, const std::string& name, const std::string& sprite, Vector2 pos, Vector2 size,
-                 Color color = Color::White()) {
-    auto* img = Rect(parent, name, pos, size)->gameObject->AddComponent<Image>();
-    img->sprite = sprite;
-    img->color = color;
-    return img;
-  }
-
-  Text* Label(Transform* parent, const std::string& name, const std::string& text, Vector2 pos, Vector2 size,
-              int fontSize, Color color = Color::White(), bool bold = false,
-              TextAnchor alignment = TextAnchor::MiddleCenter) {
-    auto* t = Rect(parent, name, pos, size)->gameObject->AddComponent<Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->color = color;
-    t->bold = bold;
-    t->alignment = alignment;
-    return t;
-  }
-
-  Button* MakeButton(Transform* parent, const std::string& name, const std::string& sprite, const std::string& label,
-                     Vector2 pos, Vector2 size, int fontSize) {
-    Image* img = Picture(parent, name, sprite, pos, size);
-    auto* button = img->gameObject->AddComponent<Button>();
-    Label(&img->gameObject->transform, "Label", label, {0, 0}, size, fontSize, Color::White(), true);
-    return button;
-  }
-
- private:
-  Scene& scene_;
-};
+using Ui = UiBuilder;
 
 // Left-middle anchoring inside a row: anchored x is the distance from the row's left edge.
 void FromRowLeft(RectTransform* rt) {

@@ -7,6 +7,7 @@
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "scene/GameScene.h"
+#include "scene/UiBuilder.h"
 #include "screens/GameplayHUD.h"
 #include "screens/HUDManager.h"
 
@@ -33,51 +34,16 @@ constexpr float kStockX = -110;         // under the stock pile
 constexpr Color kScoreColor{1.0f, 0.86f, 0.35f, 1};
 constexpr Color kBonusColor{0.45f, 1.0f, 0.45f, 0};  // starts transparent
 
-class HudBuilder {
+class HudBuilder : public UiBuilder {
  public:
-  HudBuilder(Scene& scene) : scene_(scene) {}
+  using UiBuilder::UiBuilder;
 
-  RectTransform* Rect(Transform* parent, const std::string& name, Vector2 pos, Vector2 size) {
-    GameObject* o = scene_.CreateObject(name, parent);
-    auto* rt = o->AddComponent<RectTransform>();
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return rt;
-  }
-
+  // The HUD's pictures are decorations that keep their aspect: touches go on to the table.
   Image* Picture(Transform* parent, const std::string& name, const std::string& sprite, Vector2 pos, Vector2 size) {
-    RectTransform* rt = Rect(parent, name, pos, size);
-    auto* img = rt->gameObject->AddComponent<Image>();
-    img->sprite = sprite;
+    Image* img = Decoration(parent, name, sprite, pos, size);
     img->preserveAspect = true;
-    img->raycastTarget = false;  // decoration: touches go on to the table
     return img;
   }
-
-  Text* Label(Transform* parent, const std::string& name, const std::string& text, Vector2 pos, Vector2 size,
-              int fontSize, Color color = Color::White(), bool bold = false) {
-    RectTransform* rt = Rect(parent, name, pos, size);
-    auto* t = rt->gameObject->AddComponent<Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->color = color;
-    t->bold = bold;
-    return t;
-  }
-
-  Button* MakeButton(Transform* parent, const std::string& name, const std::string& sprite, const std::string& label,
-                     Vector2 pos, Vector2 size, int fontSize) {
-    RectTransform* rt = Rect(parent, name, pos, size);
-    auto* img = rt->gameObject->AddComponent<Image>();
-    img->sprite = sprite;
-    auto* button = rt->gameObject->AddComponent<Button>();
-    Text* t = Label(&rt->gameObject->transform, "Label", label, {0, 0}, size, fontSize, Color::White(), true);
-    t->raycastTarget = false;
-    return button;
-  }
-
- private:
-  Scene& scene_;
 };
 }  // namespace
 

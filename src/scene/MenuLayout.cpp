@@ -23,6 +23,7 @@
 #include "menus/PopupStatisticHUD.h"
 #include "menus/SettingHUD.h"
 #include "scene/GameScene.h"
+#include "scene/UiBuilder.h"
 #include "screens/GameplayHUD.h"
 #include "screens/HUDManager.h"
 #include "screens/PopupRoundScoreHUD.h"
@@ -54,70 +55,13 @@ constexpr Color kVeil{0, 0, 0, 0.25f};
 constexpr float kFeltInset = 16;  // the felt of a popup sits inside the panel's rim
 constexpr Vector2 kCloseSize{96, 96};
 
-class MenuUi {
+class MenuUi : public UiBuilder {
  public:
-  explicit MenuUi(Scene& scene) : scene_(scene) {}
-
-  RectTransform* Rect(Transform* parent, const std::string& name, Vector2 pos, Vector2 size) {
-    GameObject* o = scene_.CreateObject(name, parent);
-    auto* rt = o->AddComponent<RectTransform>();
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return rt;
-  }
-
-  RectTransform* Stretched(Transform* parent, const std::string& name) {
-    RectTransform* rt = Rect(parent, name, {0, 0}, {0, 0});
-    rt->Stretch();
-    return rt;
-  }
-
-  // A picture that takes the touches over it.
-  Image* Picture(Transform* parent, const std::string& name, const std::string& sprite, Vector2 pos, Vector2 size,
-                 Color color = Color::White()) {
-    auto* img = Rect(parent, name, pos, size)->gameObject->AddComponent<Image>();
-    img->sprite = sprite;
-    img->color = color;
-    return img;
-  }
-
-  // A picture that lets touches through.
-  Image* Decoration(Transform* parent, const std::string& name, const std::string& sprite, Vector2 pos, Vector2 size,
-                    Color color = Color::White()) {
-    Image* img = Picture(parent, name, sprite, pos, size, color);
-    img->raycastTarget = false;
-    return img;
-  }
-
-  Text* Label(Transform* parent, const std::string& name, const std::string& text, Vector2 pos, Vector2 size,
-              int fontSize, Color color = Color::White(), bool bold = false,
-              TextAnchor alignment = TextAnchor::MiddleCenter) {
-    auto* t = Rect(parent, name, pos, size)->gameObject->AddComponent<Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->color = color;
-    t->bold = bold;
-    t->alignment = alignment;
-    return t;
-  }
-
-  Button* MakeButton(Transform* parent, const std::string& name, const std::string& sprite, const std::string& label,
-                     Vector2 pos, Vector2 size, int fontSize, std::function<void()> onClick) {
-    Image* img = Picture(parent, name, sprite, pos, size);
-    auto* button = img->gameObject->AddComponent<Button>();
-    Label(&img->gameObject->transform, "Label", label, {0, 0}, size, fontSize, Color::White(), true);
-    button->AddListener(std::move(onClick));
-    return button;
-  }
+  using UiBuilder::UiBuilder;
 
   Button* CloseButton(Transform* parent, Vector2 pos, std::function<void()> onClick) {
     return MakeButton(parent, "BtnClose", "ui/button-red", "X", pos, kCloseSize, 50, std::move(onClick));
   }
-
-  Scene& scene() { return scene_; }
-
- private:
-  Scene& scene_;
 };
 
 // A popup over the screen below: a dimmed layer that takes every touch, and a
