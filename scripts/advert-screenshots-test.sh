@@ -5,6 +5,7 @@
 # the screen's size and is not blank.
 # Usage: advert-screenshots-test.sh GAME_BINARY OUTPUT_DIR
 set -eu
+. "$(dirname "$0")/screenshot-check.sh"
 
 game=${1:?usage: advert-screenshots-test.sh GAME_BINARY OUTPUT_DIR}
 out=${2:?usage: advert-screenshots-test.sh GAME_BINARY OUTPUT_DIR}
@@ -24,30 +25,11 @@ for size in 1280x720 1024x768; do
   shown=$(grep -c "LogEvent String" "$data/gin-rummy.log" 2>/dev/null || true)
   advert=$(grep -c '"parameter":"Intertital"' "$data/analytics.jsonl" 2>/dev/null || true)
   rm -rf "$data"
-  if [ ! -s "$shot" ]; then
-    echo "FAIL: advert at $size: no screenshot" >&2
-    failed=1
-    continue
-  fi
   if [ "${advert:-0}" -lt 1 ]; then
     echo "FAIL: advert at $size: no advert was shown (${shown:-0} events logged)" >&2
     failed=1
     continue
   fi
-  got=$(identify -format '%wx%h' "$shot")
-  if [ "$got" != "$size" ]; then
-    echo "FAIL: advert at $size: screenshot is $got" >&2
-    failed=1
-    continue
-  fi
-  # A blank or single-colour frame means nothing was drawn; the advert with
-  # its cards and text over the table has hundreds of colours.
-  colours=$(identify -format '%k' "$shot")
-  if [ "$colours" -lt 64 ]; then
-    echo "FAIL: advert at $size: only $colours colours" >&2
-    failed=1
-    continue
-  fi
-  echo "$shot: $got, $colours colours"
+  check_screenshot "$shot" "$size" "advert at $size" || failed=1
 done
 exit $failed

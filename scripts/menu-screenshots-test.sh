@@ -4,6 +4,7 @@
 # and checks that it has the screen's size and is not blank.
 # Usage: menu-screenshots-test.sh GAME_BINARY OUTPUT_DIR
 set -eu
+. "$(dirname "$0")/screenshot-check.sh"
 
 game=${1:?usage: menu-screenshots-test.sh GAME_BINARY OUTPUT_DIR}
 out=${2:?usage: menu-screenshots-test.sh GAME_BINARY OUTPUT_DIR}
@@ -26,26 +27,7 @@ for size in 1280x720 1024x768; do
       "$game" --data-dir "$data" --seed 1 --fullscreen --open-screen "$name" --after "$seconds" \
       --screenshot "$shot" >/dev/null 2>&1 || true
     rm -rf "$data"
-    if [ ! -s "$shot" ]; then
-      echo "FAIL: $name at $size: no screenshot" >&2
-      failed=1
-      continue
-    fi
-    got=$(identify -format '%wx%h' "$shot")
-    if [ "$got" != "$size" ]; then
-      echo "FAIL: $name at $size: screenshot is $got" >&2
-      failed=1
-      continue
-    fi
-    # A blank or single-colour frame means nothing was drawn; a screen with
-    # felt, panels and text has hundreds of colours (edges are anti-aliased).
-    colours=$(identify -format '%k' "$shot")
-    if [ "$colours" -lt 64 ]; then
-      echo "FAIL: $name at $size: only $colours colours" >&2
-      failed=1
-      continue
-    fi
-    echo "$shot: $got, $colours colours"
+    check_screenshot "$shot" "$size" "$name at $size" || failed=1
   done
 done
 exit $failed

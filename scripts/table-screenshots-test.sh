@@ -6,6 +6,7 @@
 # size and not be blank.
 # Usage: table-screenshots-test.sh GAME_BINARY OUTPUT_DIR
 set -eu
+. "$(dirname "$0")/screenshot-check.sh"
 
 game=${1:?usage: table-screenshots-test.sh GAME_BINARY OUTPUT_DIR}
 out=${2:?usage: table-screenshots-test.sh GAME_BINARY OUTPUT_DIR}
@@ -29,20 +30,6 @@ echo "$shots" | while IFS='|' read -r name size args; do
     xvfb-run -a -s "-screen 0 ${size}x24" \
     "$game" --data-dir "$data" --fullscreen $args --screenshot "$shot" >/dev/null 2>&1 || true
   rm -rf "$data"
-  if [ ! -s "$shot" ]; then
-    echo "FAIL: $name at $size: no screenshot" >&2
-    exit 1
-  fi
-  got=$(identify -format '%wx%h' "$shot")
-  if [ "$got" != "$size" ]; then
-    echo "FAIL: $name at $size: screenshot is $got" >&2
-    exit 1
-  fi
-  colours=$(identify -format '%k' "$shot")
-  if [ "$colours" -lt 64 ]; then
-    echo "FAIL: $name at $size: only $colours colours" >&2
-    exit 1
-  fi
-  echo "$shot: $got, $colours colours"
+  check_screenshot "$shot" "$size" "$name at $size" || exit 1
 done || failed=1
 exit $failed
