@@ -1,3 +1,4 @@
+#include <cstring>
 #include <charconv>
 #include "storage/Records.h"
 
@@ -44,49 +45,68 @@ Json::Value ToJson(const GameData& r) {
 }
 
 namespace {
-void AppendInt(std::string& out, int32_t v) {
-  if (v >= 0 && v < 100) {  // card IDs and small counters, the common case
-    if (v >= 10) out += static_cast<char>('0' + v / 10);
-    out += static_cast<char>('0' + v % 10);
-    return;
+// Writes into a buffer sized for the whole text, then makes the string once.
+class TextBuffer {
+ public:
+  explicit TextBuffer(size_t capacity) : buf_(capacity) {}
+  void Put(const char* text, size_t n) {
+    std::memcpy(buf_.data() + len_, text, n);
+    len_ += n;
   }
-  char buf[16];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  (void)ec;
-  out.append(buf, end);
-}
-void AppendList(std::string& out, const char* name, const std::vector<int32_t>& list) {
-  out += name;
-  out += '[';
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (i) out += ',';
-    AppendInt(out, list[i]);
+  template <size_t N>
+  void Put(const char (&literal)[N]) {
+    Put(literal, N - 1);
   }
-  out += ']';
-}
+  void Int(int32_t v) {
+    if (v >= 0 && v < 100) {  // card IDs and small counters, the common case
+      if (v >= 10) buf_[len_++] = static_cast<char>('0' + v / 10);
+      buf_[len_++] = static_cast<char>('0' + v % 10);
+      return;
+    }
+    auto [end, ec] = std::to_chars(buf_.data() + len_, buf_.data() + buf_.size(), v);
+    (void)ec;
+    len_ = static_cast<size_t>(end - buf_.data());
+  }
+  template <size_t N>
+  void List(const char (&name)[N], const std::vector<int32_t>& list) {
+    Put(name);
+    buf_[len_++] = '[';
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (i) buf_[len_++] = ',';
+      Int(list[i]);
+    }
+    buf_[len_++] = ']';
+  }
+  std::string Text() const { return std::string(buf_.data(), len_); }
+
+ private:
+  std::vector<char> buf_;
+  size_t len_ = 0;
+};
 }  // namespace
 
 std::string GameDataText(const GameData& r) {
-  std::string out;
-  out.reserve(64 + 4 * (r.CardsPlayer1.size() + r.CardsPlayer2.size() + r.FaceDownStock.size() + r.FaceUpStock.size()) + 96);
-  out += "{\"RoundID\":";
-  AppendInt(out, r.RoundID);
-  AppendList(out, ",\"CardsPlayer1\":", r.CardsPlayer1);
-  AppendList(out, ",\"CardsPlayer2\":", r.CardsPlayer2);
-  AppendList(out, ",\"FaceDownStock\":", r.FaceDownStock);
-  AppendList(out, ",\"FaceUpStock\":", r.FaceUpStock);
-  out += ",\"TurnNumber\":";
-  AppendInt(out, r.TurnNumber);
-  out += ",\"TotalPassCount\":";
-  AppendInt(out, r.TotalPassCount);
-  out += ",\"CurrentGameState\":";
-  AppendInt(out, static_cast<int32_t>(r.CurrentGameState));
-  out += ",\"CurrentPlayerCanPlay\":{\"PlayerName\":";
-  AppendInt(out, static_cast<int32_t>(r.CurrentPlayerCanPlay.PlayerName));
-  out += ",\"State\":";
-  AppendInt(out, static_cast<int32_t>(r.CurrentPlayerCanPlay.State));
-  out += "}}";
-  return out;
+  // At most 12 characters a number (sign, ten digits, comma) plus the names.
+  const size_t numbers = 6 + r.CardsPlayer1.size() + r.CardsPlayer2.size() + r.FaceDownStock.size() + r.FaceUpStock.size();
+  TextBuffer out(numbers * 12 + 192);
+  out.Put("{\"RoundID\":");
+  out.Int(r.RoundID);
+  out.List(",\"CardsPlayer1\":", r.CardsPlayer1);
+  out.List(",\"CardsPlayer2\":", r.CardsPlayer2);
+  out.List(",\"FaceDownStock\":", r.FaceDownStock);
+  out.List(",\"FaceUpStock\":", r.FaceUpStock);
+  out.Put(",\"TurnNumber\":");
+  out.Int(r.TurnNumber);
+  out.Put(",\"TotalPassCount\":");
+  out.Int(r.TotalPassCount);
+  out.Put(",\"CurrentGameState\":");
+  out.Int(static_cast<int32_t>(r.CurrentGameState));
+  out.Put(",\"CurrentPlayerCanPlay\":{\"PlayerName\":");
+  out.Int(static_cast<int32_t>(r.CurrentPlayerCanPlay.PlayerName));
+  out.Put(",\"State\":");
+  out.Int(static_cast<int32_t>(r.CurrentPlayerCanPlay.State));
+  out.Put("}}");
+  return out.Text();
 }
 
 bool FromJson(const Json::Value& j, GameData& r) {
