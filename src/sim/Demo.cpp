@@ -1,5 +1,7 @@
 #include "sim/Demo.h"
 
+#include "sim/Simulator.h"
+
 #include "cards/Player.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
@@ -8,23 +10,6 @@
 #include "screens/HUDManager.h"
 #include "screens/PopupRoundScoreHUD.h"
 #include "table/CardController.h"
-
-std::string DemoPositionKey() {
-  GameManger* gm = GameManger::Instance();
-  std::string key;
-  key.push_back(static_cast<char>(gm->CurrentTurn()));
-  key.push_back(static_cast<char>(gm->TotalPassCount));
-  for (const Player* p : {gm->Player_1, gm->Player_2}) {
-    uint64_t bits = 0;
-    for (const CardController* cc : p->Cards)
-      if (cc->Card()) bits |= 1ull << (cc->Card()->ID - 1);
-    key.append(reinterpret_cast<const char*>(&bits), sizeof bits);
-  }
-  for (const Card* c : gm->faceDownCards) key.push_back(static_cast<char>(c->ID));
-  key.push_back('|');
-  for (const Card* c : gm->faceUpCards) key.push_back(static_cast<char>(c->ID));
-  return key;
-}
 
 void DemoDriver::Update() {
   GameManger* gm = GameManger::Instance();
@@ -43,7 +28,7 @@ void DemoDriver::Update() {
   const bool loopsProve = gm->Player_1->Diff != AiDifficult::Easy && gm->Player_2->Diff != AiDifficult::Easy;
   if (gm->CurrentState() == GameState::Playing && gm->TurnNumber() != lastTurn_) {
     lastTurn_ = gm->TurnNumber();
-    if (!positions_.insert(DemoPositionKey()).second && loopsProve) {
+    if (!positions_.insert(PositionKey(*gm)).second && loopsProve) {
       if (Message) {
         Message->text = "Endless round: both sides keep taking back the same cards. Dealing again.";
         Message->gameObject->SetActive(true);

@@ -27,4 +27,3 @@ class DemoDriver : public Behaviour {
   float messageTime_ = 0;
 };
 
-std::string DemoPositionKey();

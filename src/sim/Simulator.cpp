@@ -83,6 +83,9 @@ bool CardsInPlace(const GameManger& gm, std::string& why) {
   return true;
 }
 
+}  // namespace
+
+// Whose turn, the passes left, both hands as sets, the stock and the pile in order.
 std::string PositionKey(const GameManger& gm) {
   std::string key;
   key.reserve(80);
@@ -99,7 +102,6 @@ std::string PositionKey(const GameManger& gm) {
   for (const Card* c : gm.faceUpCards) key.push_back(static_cast<char>(c->ID));
   return key;
 }
-}  // namespace
 
 std::optional<AiDifficult> ParseDifficulty(const std::string& text) {
   std::string t;

@@ -38,3 +38,7 @@ struct SimResult {
 SimResult RunSimulation(const SimConfig& config);
 void PrintSimulation(const SimConfig& config, const SimResult& result, std::ostream& out);
 std::optional<AiDifficult> ParseDifficulty(const std::string& text);
+
+class GameManger;
+// The position at the start of a turn, for telling a round that repeats itself.
+std::string PositionKey(const GameManger& gm);
