@@ -1,9 +1,9 @@
 #!/bin/sh
 # Screenshots of the table in a virtual X server, each reached the way a
-# player gets there: after the deal, mid-round and during the score animation
-# (the computer playing both seats), the round score board after three real
-# rounds, and the card detail of the first round. Each must have the window's
-# size and not be blank.
+# player gets there: after the deal, mid-round (the computer playing both
+# seats), the score animation of the first round held in its middle, the round
+# score board after three real rounds, and the card detail of the first round.
+# Each must have the window's size and not be blank.
 # Usage: table-screenshots-test.sh GAME_BINARY OUTPUT_DIR
 set -eu
 . "$(dirname "$0")/screenshot-check.sh"
@@ -16,7 +16,7 @@ mkdir -p "$out"
 shots="table|1280x720|--open-screen table --after 8
 table|1024x768|--open-screen table --after 8
 mid-round|1280x720|--demo hard --seed 8 --after 14
-score-animation|1280x720|--demo normal --seed 8 --after 25
+score-animation|1280x720|--open-screen score-animation --seed 3 --frames 3000
 board|1280x720|--open-screen board --seed 2 --after 400
 card-detail|1280x720|--open-screen card-detail --seed 2 --after 400"
 

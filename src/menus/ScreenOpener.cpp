@@ -30,7 +30,7 @@ bool FadeDone() {
 const std::vector<std::string>& ScreenOpener::Names() {
   static const std::vector<std::string> names = {"menu",     "quit",       "continue", "rating",        "match-settings",
                                                  "settings", "help",       "statistics", "table",       "settings-game",
-                                                 "board",    "card-detail"};
+                                                 "board",    "card-detail", "score-animation"};
   return names;
 }
 
@@ -50,7 +50,8 @@ Routine ScreenOpener::Open() {
   // Screens of the table, and a stored round to continue, need a match:
   // Play, New game when a round is stored, then Start, and the deal.
   const bool playRounds = target == "board" || target == "card-detail";
-  const bool needTable = target == "table" || target == "settings-game" || playRounds ||
+  const bool toRoundEnd = target == "score-animation";
+  const bool needTable = target == "table" || target == "settings-game" || playRounds || toRoundEnd ||
                          (target == "continue" && !DataManager::Instance()->HadSaveGame());
   if (needTable) {
     menu->OnPlayButtonPress();
@@ -63,7 +64,22 @@ Routine ScreenOpener::Open() {
     while (GameManger::Instance()->CurrentState() != GameState::Playing || !FadeDone()) co_await WaitNextFrame{};
   }
 
-  if (playRounds) {
+  if (toRoundEnd) {
+    // The computer plays the user's seat too, fast, up to the first round's
+    // end; then the score animation runs at its own pace and the picture is
+    // held in the middle of it, whatever frame the screenshot is taken at.
+    GameManger* gm = GameManger::Instance();
+    Scene* scene = Scene::Current();
+    gm->Player_1->AI = true;
+    gm->Player_1->Diff = AiDifficult::Easy;
+    gm->Player_1->SetState(gm->Player_1->State());
+    scene->timeScale = 20;
+    while (gm->CurrentState() != GameState::LayOff && gm->CurrentState() != GameState::OutOfCard)
+      co_await WaitNextFrame{};
+    scene->timeScale = 1;
+    co_await WaitSeconds(2.35);  // the losing side's label is on its way
+    scene->timeScale = 1e-6f;
+  } else if (playRounds) {
     // Three real rounds, the computer playing the user's seat too, at twenty
     // times the speed; Continue is pressed between them like a player would.
     GameManger* gm = GameManger::Instance();

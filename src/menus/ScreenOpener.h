@@ -14,7 +14,8 @@ class ScreenOpener : public Behaviour {
 
   // "menu", "quit", "continue", "rating", "match-settings", "settings",
   // "help", "statistics", "table", "settings-game", "board" (after three
-  // rounds played by the computer), "card-detail" (of the first round).
+  // rounds played by the computer), "card-detail" (of the first round),
+  // "score-animation" (held in the middle of the first round's end).
   static const std::vector<std::string>& Names();
   static bool IsKnown(const std::string& name);
 
