@@ -108,6 +108,7 @@ class GameManger : public Singleton<GameManger> {
 
   // Saving and resuming.
   GameData CreateGameDataToSave() const;
+  void FillGameDataToSave(GameData& data) const;
   void SaveData();
   void LoadAndInitGameSave();
 
@@ -135,5 +136,6 @@ class GameManger : public Singleton<GameManger> {
   PlayTurn currentTurn = PlayTurn::Prepare;
   uint64_t roundSerial_ = 0;
   std::vector<RoutineHandle> roundSteps_;
+  GameData saveScratch_;  // the record SaveData fills, its lists kept between saves
   friend class GameMangerTestAccess;
 };

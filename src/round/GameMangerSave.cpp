@@ -26,11 +26,9 @@ bool InRange(E value, E first, E last) {
   return v >= static_cast<int32_t>(first) && v <= static_cast<int32_t>(last);
 }
 
-std::vector<int32_t> IdsOf(const std::vector<const Card*>& cards) {
-  std::vector<int32_t> ids;
-  ids.reserve(cards.size());
+void IdsOf(const std::vector<const Card*>& cards, std::vector<int32_t>& ids) {
+  ids.clear();
   for (const Card* c : cards) ids.push_back(c->ID);
-  return ids;
 }
 }  // namespace
 
@@ -62,6 +60,18 @@ const char* GameDataProblem(const GameData& data, int storedRounds) {
 
 GameData GameManger::CreateGameDataToSave() const {
   GameData data;
+  FillGameDataToSave(data);
+  return data;
+}
+
+// Fills the record in place, reusing its lists: the round is saved several
+// times a turn.
+void GameManger::FillGameDataToSave(GameData& data) const {
+  data.CardsPlayer1.clear();
+  data.CardsPlayer2.clear();
+  data.FaceDownStock.clear();
+  data.FaceUpStock.clear();
+  data.CurrentPlayerCanPlay = PlayerStatus{};
   data.TurnNumber = turnNumber;
   data.RoundID = roundId;
   data.CurrentGameState = currentState;
@@ -81,19 +91,19 @@ GameData GameManger::CreateGameDataToSave() const {
       (dealt % 2 == 0 ? data.CardsPlayer1 : data.CardsPlayer2).push_back(copy.back()->ID);
       copy.pop_back();
     }
-    data.FaceUpStock = IdsOf(faceUpCards);
+    IdsOf(faceUpCards, data.FaceUpStock);
     if (data.FaceUpStock.empty() && !copy.empty()) {
       data.FaceUpStock.push_back(copy.back()->ID);
       copy.pop_back();
     }
-    data.FaceDownStock = IdsOf(copy);
+    IdsOf(copy, data.FaceDownStock);
     data.CurrentGameState = GameState::Playing;
     data.CurrentPlayerCanPlay.PlayerName = currentTurn == PlayTurn::Prepare ? PlayTurn::Player1 : currentTurn;
     data.CurrentPlayerCanPlay.State = PlayerState::Drawing;
-    return data;
+    return;
   }
-  data.FaceDownStock = IdsOf(faceDownCards);
-  data.FaceUpStock = IdsOf(faceUpCards);
+  IdsOf(faceDownCards, data.FaceDownStock);
+  IdsOf(faceUpCards, data.FaceUpStock);
   for (CardController* c : Player_1->Cards)
     if (c->Card()) data.CardsPlayer1.push_back(c->Card()->ID);
   for (CardController* c : Player_2->Cards)
@@ -102,10 +112,12 @@ GameData GameManger::CreateGameDataToSave() const {
     data.CurrentPlayerCanPlay.PlayerName = current->PlayerName;
     data.CurrentPlayerCanPlay.State = current->State();
   }
-  return data;
 }
 
-void GameManger::SaveData() { DataManager::Instance()->SaveGameData(CreateGameDataToSave()); }
+void GameManger::SaveData() {
+  FillGameDataToSave(saveScratch_);
+  DataManager::Instance()->SaveGameData(saveScratch_);
+}
 
 void GameManger::LoadAndInitGameSave() {
   DataManager* store = DataManager::Instance();
