@@ -147,18 +147,22 @@ SimResult RunSimulation(const SimConfig& config) {
     gm->UpdateMatchSetting(config.matchTarget, config.p2);
     refs.player1->Diff = config.p1;
 
+    // The moves are collected only for a record: building JSON for every move
+    // would cost more than the play.
     nlohmann::ordered_json moves = nlohmann::ordered_json::array();
-    gm->onDraw = [&](const Player* p, StockType type, const Card* c) {
-      moves.push_back({SeatOf(p), type == StockType::FaceUp ? "U" : "S", c ? c->ID : 0});
-    };
-    gm->onPass = [&](const Player* p) { moves.push_back({SeatOf(p), "P"}); };
-    gm->onDiscard = [&](const Player* p, const Card* c) { moves.push_back({SeatOf(p), "D", c ? c->ID : 0}); };
-    gm->onDeclare = [&](const Player* p, const std::string& kind, const Card* c) {
-      if (kind == "K")
-        moves.push_back({SeatOf(p), "K", c ? c->ID : 0});
-      else
-        moves.push_back({SeatOf(p), kind});
-    };
+    if (record) {
+      gm->onDraw = [&](const Player* p, StockType type, const Card* c) {
+        moves.push_back({SeatOf(p), type == StockType::FaceUp ? "U" : "S", c ? c->ID : 0});
+      };
+      gm->onPass = [&](const Player* p) { moves.push_back({SeatOf(p), "P"}); };
+      gm->onDiscard = [&](const Player* p, const Card* c) { moves.push_back({SeatOf(p), "D", c ? c->ID : 0}); };
+      gm->onDeclare = [&](const Player* p, const std::string& kind, const Card* c) {
+        if (kind == "K")
+          moves.push_back({SeatOf(p), "K", c ? c->ID : 0});
+        else
+          moves.push_back({SeatOf(p), kind});
+      };
+    }
 
     const bool loopsProve = config.p1 != AiDifficult::Easy && config.p2 != AiDifficult::Easy;
     PopupRoundScoreHUD* board = refs.gameplayHud ? refs.gameplayHud->PopupRoundScore : nullptr;
@@ -170,7 +174,8 @@ SimResult RunSimulation(const SimConfig& config) {
     while (config.matches ? matchesLeft > 0 : roundsLeft > 0) {
       const int roundNumber = result.rounds + 1;
       std::vector<int> stock;
-      for (const Card* c : gm->faceDownCards) stock.push_back(c->ID);
+      if (record)
+        for (const Card* c : gm->faceDownCards) stock.push_back(c->ID);
       std::unordered_set<std::string> positions;
       int lastTurn = gm->TurnNumber();
       bool endless = false;
@@ -205,23 +210,24 @@ SimResult RunSimulation(const SimConfig& config) {
       }
       if (!result.ok) break;
       ++result.rounds;
-      nlohmann::ordered_json line;
-      line["Stock"] = stock;
-      line["FirstTurn"] = static_cast<int>(next);
-      line["P1"] = static_cast<int>(config.p1);
-      line["P2"] = static_cast<int>(config.p2);
-      line["Moves"] = moves;
-      moves.clear();
       if (endless) {
         ++result.endless;
-        line["RoundWin"] = nullptr;
       } else {
         const RoundWin& w = gm->RoundWins.back();
         ++result.endings[static_cast<size_t>(w.Type)];
         result.points += w.WinDeadwood + w.Bonus;
-        line["RoundWin"] = ToJson(w);
       }
-      if (record) record << line.dump() << '\n';
+      if (record) {
+        nlohmann::ordered_json line;
+        line["Stock"] = stock;
+        line["FirstTurn"] = static_cast<int>(next);
+        line["P1"] = static_cast<int>(config.p1);
+        line["P2"] = static_cast<int>(config.p2);
+        line["Moves"] = moves;
+        line["RoundWin"] = endless ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(ToJson(gm->RoundWins.back()));
+        record << line.dump() << '\n';
+      }
+      moves.clear();
 
       if (endless) {
         // Nothing of an endless round is stored; the next one starts afresh.
