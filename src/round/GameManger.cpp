@@ -239,11 +239,12 @@ void GameManger::CreateStock() {
 }
 
 void GameManger::RandomCard() {
-  std::vector<const Card*> first, second;
-  first.reserve(faceDownCards.size());
-  second.reserve(faceDownCards.size());
+  std::vector<const Card*>& first = shuffleFirst_;
+  std::vector<const Card*>& second = shuffleSecond_;
+  first.clear();
+  second.clear();
   for (const Card* c : faceDownCards) (Random::Range(0, 100) < 50 ? first : second).push_back(c);
-  faceDownCards = std::move(first);
+  faceDownCards.assign(first.begin(), first.end());
   faceDownCards.insert(faceDownCards.end(), second.begin(), second.end());
 }
 
