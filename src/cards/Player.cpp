@@ -12,10 +12,6 @@
 #include "table/SimplePoolManager.h"
 
 namespace {
-GameplayHUD* Hud() {
-  HUDManager* m = HUDManager::Instance();
-  return m ? m->GameplayHud : nullptr;
-}
 // Card zone width used when no HUD is built (bare tests).
 constexpr float kFallbackZoneWidth = 11.0f;
 constexpr int kSlotCount = 20;
@@ -23,12 +19,12 @@ constexpr int kSlotCount = 20;
 
 void Player::SetScore(int value) {
   score = value;
-  if (GameplayHUD* hud = Hud()) hud->UpdateScoreUI(PlayerName, score, GameManger::Instance()->GetPlayToWinPoint());
+  if (GameplayHUD* hud = TableHud()) hud->UpdateScoreUI(PlayerName, score, GameManger::Instance()->GetPlayToWinPoint());
 }
 
 void Player::SetDeadwoodPoint(int value) {
   deadwoodPoint = value;
-  GameplayHUD* hud = Hud();
+  GameplayHUD* hud = TableHud();
   if (!hud) return;
   if (PlayerName == PlayTurn::Player2)
     hud->HudUpdateDeadwoodPointPlayer2(value);
@@ -73,7 +69,7 @@ void Player::Init() {
 void Player::ResetPlayer() {
   SimplePoolManager* pool = SimplePoolManager::Instance();
   for (auto it = Cards.rbegin(); it != Cards.rend(); ++it) pool->AddToPool(*it);
-  if (GameplayHUD* hud = Hud()) hud->ResetPositionScoreAnim(PlayerName);
+  if (GameplayHUD* hud = TableHud()) hud->ResetPositionScoreAnim(PlayerName);
   Cards.clear();
   currentGroups.clear();
   SetState(PlayerState::Idle);
@@ -141,7 +137,7 @@ const Card* Player::LastCard() const {
 }
 
 void Player::CheckEnableKnockButton() {
-  GameplayHUD* hud = Hud();
+  GameplayHUD* hud = TableHud();
   if (!hud) return;
   const Card* last = LastCard();
   const int lastValue = last ? last->CardValue() : 0;
@@ -177,7 +173,7 @@ void Player::CheckEnableKnockButton() {
 }
 
 void Player::CheckCanPass() {
-  GameplayHUD* hud = Hud();
+  GameplayHUD* hud = TableHud();
   if (!hud) return;
   bool on = state == PlayerState::Drawing && GameManger::Instance()->CanPass();
   if (PlayerName == PlayTurn::Player1)
@@ -200,7 +196,7 @@ void Player::ShowAllCard() {
 }
 
 void Player::ShowDeadWoodPointAnim() {
-  if (GameplayHUD* hud = Hud()) {
+  if (GameplayHUD* hud = TableHud()) {
     hud->UpdateScoreAnimPlayer(PlayerName, DeadwoodPoint());
     hud->ShowScoreAnimPlayer(PlayerName);
   }
@@ -219,7 +215,7 @@ void Player::CallKnock() {
   declaring_ = true;
   Discard(card, [gm] { gm->SetCurrentState(GameState::LayOff); });
   declaring_ = false;
-  if (GameplayHUD* hud = Hud()) {
+  if (GameplayHUD* hud = TableHud()) {
     hud->EnablePlayer1KnockButton(false);
     hud->EnablePlayer1GinButton(false);
     hud->EnablePlayer2KnockButton(false);
@@ -231,7 +227,7 @@ void Player::CallGin() {
   GameManger* gm = GameManger::Instance();
   gm->PlayerCallKnock = this;
   if (gm->onDeclare) gm->onDeclare(this, "G", LastCard());
-  GameplayHUD* hud = Hud();
+  GameplayHUD* hud = TableHud();
   if (hud) hud->EnablePlayer1GinButton(false);
   gm->SetCurrentState(GameState::Knocking);
   if (state == PlayerState::Discarding) {
@@ -240,7 +236,7 @@ void Player::CallGin() {
     declaring_ = true;
     Discard(card, [this, gm] {
       gm->SetCurrentState(GameState::LayOff);
-      if (GameplayHUD* h = Hud()) h->UpdateScoreAnimPlayer(PlayerName, DeadwoodPoint());
+      if (GameplayHUD* h = TableHud()) h->UpdateScoreAnimPlayer(PlayerName, DeadwoodPoint());
     });
     declaring_ = false;
   } else {
@@ -257,7 +253,7 @@ void Player::CallBigGin() {
   GameManger* gm = GameManger::Instance();
   gm->PlayerCallKnock = this;
   if (gm->onDeclare) gm->onDeclare(this, "B", nullptr);
-  if (GameplayHUD* hud = Hud()) hud->EnablePlayer1BigGinButton(false);
+  if (GameplayHUD* hud = TableHud()) hud->EnablePlayer1BigGinButton(false);
   gm->SetCurrentState(GameState::Knocking);
   const uint64_t round = gm->RoundSerial();
   gm->RunRoundStep([this, gm, round] {
@@ -333,7 +329,7 @@ void Player::UpdateCardPosition(int numberCard) {
   CardPos.clear();
   Vector3 root = CardRoot ? CardRoot->position() : transform().position();
   CardPos.push_back(root);
-  GameplayHUD* hud = Hud();
+  GameplayHUD* hud = TableHud();
   float width = hud ? hud->GetCardZoneWidth() : kFallbackZoneWidth;
   SpacingCard = numberCard > 0 ? width / static_cast<float>(numberCard) : width;
   if (PlayerName != PlayTurn::Player1 && PlayerName != PlayTurn::Player2) return;

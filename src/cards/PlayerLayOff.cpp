@@ -6,13 +6,6 @@
 #include "screens/HUDManager.h"
 #include "table/CardController.h"
 
-namespace {
-GameplayHUD* Hud() {
-  HUDManager* m = HUDManager::Instance();
-  return m ? m->GameplayHud : nullptr;
-}
-}  // namespace
-
 void Player::LayOff(Player* knockPlayer) {
   if (!knockPlayer || knockPlayer == this) return;
   GameManger* gm = GameManger::Instance();
@@ -71,7 +64,7 @@ void Player::LayOff(Player* knockPlayer) {
   knockPlayer->SortCardOnHand(joined, nullptr);
 
   ArrangeCard([this] {
-    if (GameplayHUD* hud = Hud()) hud->UpdateScoreAnimPlayer(PlayerName, DeadwoodPoint());
+    if (GameplayHUD* hud = TableHud()) hud->UpdateScoreAnimPlayer(PlayerName, DeadwoodPoint());
   });
 }
 

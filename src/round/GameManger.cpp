@@ -20,13 +20,6 @@
 #include "table/SimplePoolManager.h"
 #include "table/StockController.h"
 
-namespace {
-GameplayHUD* Hud() {
-  HUDManager* m = HUDManager::Instance();
-  return m ? m->GameplayHud : nullptr;
-}
-}  // namespace
-
 GameManger::GameManger() = default;
 GameManger::~GameManger() = default;
 
@@ -81,7 +74,7 @@ void GameManger::SetCurrentState(GameState value) {
 
 void GameManger::SetCurrentTurn(PlayTurn value) {
   currentTurn = value;
-  if (GameplayHUD* hud = Hud()) hud->HudUpdateBoderPlayerTurn(value);
+  if (GameplayHUD* hud = TableHud()) hud->HudUpdateBoderPlayerTurn(value);
 }
 
 Player* GameManger::CurrentPlayerCanPlay() const {
@@ -161,7 +154,7 @@ void GameManger::CancelRoundSteps() {
 
 void GameManger::ResetAndStartGame(PlayTurn firstTurn) {
   FreeUnusedResources();
-  if (GameplayHUD* hud = Hud()) hud->EnableButtonSettingAndBack(true);
+  if (GameplayHUD* hud = TableHud()) hud->EnableButtonSettingAndBack(true);
   CancelRoundSteps();
   TotalPassCount = 2;
   DiscardRoot->ResetStock();
@@ -181,7 +174,7 @@ void GameManger::ResetAndStartGame(PlayTurn firstTurn) {
     splitCardRoutine = StartRoutine(SplitCard());
   }, 1.0);
   CaculatePlayerPoint();
-  if (GameplayHUD* hud = Hud()) hud->UpdateNumberCardLeft(static_cast<int>(faceDownCards.size()));
+  if (GameplayHUD* hud = TableHud()) hud->UpdateNumberCardLeft(static_cast<int>(faceDownCards.size()));
 }
 
 void GameManger::Quit() {

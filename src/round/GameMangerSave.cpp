@@ -15,10 +15,6 @@
 #include "table/StockController.h"
 
 namespace {
-GameplayHUD* Hud() {
-  HUDManager* m = HUDManager::Instance();
-  return m ? m->GameplayHud : nullptr;
-}
 
 template <class E>
 bool InRange(E value, E first, E last) {
@@ -134,7 +130,7 @@ void GameManger::LoadAndInitGameSave() {
   const GameData& data = *record;
 
   FreeUnusedResources();
-  if (GameplayHUD* hud = Hud()) hud->EnableButtonSettingAndBack(true);
+  if (GameplayHUD* hud = TableHud()) hud->EnableButtonSettingAndBack(true);
   // The deal, a deal start and every pending step belong to the table being replaced.
   CancelRoundSteps();
   DiscardRoot->ResetStock();
@@ -154,7 +150,7 @@ void GameManger::LoadAndInitGameSave() {
 
   for (int32_t id : data.FaceDownStock) faceDownCards.push_back(GetCardDataById(id));
   for (int32_t id : data.FaceUpStock) faceUpCards.push_back(GetCardDataById(id));
-  if (GameplayHUD* hud = Hud()) hud->UpdateNumberCardLeft(static_cast<int>(faceDownCards.size()));
+  if (GameplayHUD* hud = TableHud()) hud->UpdateNumberCardLeft(static_cast<int>(faceDownCards.size()));
   if (Scene* s = Scene::Current()) s->dirty = true;
 
   if (data.CurrentGameState == GameState::Prepare || data.CurrentGameState == GameState::SplitCard) {

@@ -12,10 +12,6 @@
 #include "table/StockController.h"
 
 namespace {
-GameplayHUD* Hud() {
-  HUDManager* m = HUDManager::Instance();
-  return m ? m->GameplayHud : nullptr;
-}
 
 void MarkDirty() {
   if (Scene* s = Scene::Current()) s->dirty = true;
@@ -25,30 +21,30 @@ void MarkDirty() {
 // without a gameplay HUD (a bare scene) there is nothing to show and `next`
 // runs at once, so the round still reaches its end.
 void MoveLabel(PlayTurn player, std::function<void()> next) {
-  if (GameplayHUD* hud = Hud())
+  if (GameplayHUD* hud = TableHud())
     hud->MoveAnimScorePlayer(player, std::move(next));
   else
     next();
 }
 
 void ShowBonus(PlayTurn player, int bonus, std::function<void()> next) {
-  if (GameplayHUD* hud = Hud())
+  if (GameplayHUD* hud = TableHud())
     hud->ShowBonusScoreAnim(player, bonus, std::move(next));
   else
     next();
 }
 
 void SetLabel(PlayTurn player, int score) {
-  if (GameplayHUD* hud = Hud()) hud->UpdateScoreAnimPlayer(player, score);
+  if (GameplayHUD* hud = TableHud()) hud->UpdateScoreAnimPlayer(player, score);
 }
 
 void ShowStatus(PlayTurn player, PlayerHUDStatus status) {
-  if (GameplayHUD* hud = Hud()) hud->UpdateStatusPlayer(player, status);
+  if (GameplayHUD* hud = TableHud()) hud->UpdateStatusPlayer(player, status);
 }
 }  // namespace
 
 void GameManger::LayOff() {
-  if (GameplayHUD* hud = Hud()) hud->EnableButtonSettingAndBack(false);
+  if (GameplayHUD* hud = TableHud()) hud->EnableButtonSettingAndBack(false);
   Player* knocker = PlayerCallKnock;
   if (!knocker) {
     Debug::LogWarning("LayOff: no player declared, nothing to resolve");
@@ -116,7 +112,7 @@ void GameManger::LayOff() {
 }
 
 void GameManger::Draw() {
-  if (GameplayHUD* hud = Hud()) hud->EnableButtonSettingAndBack(false);
+  if (GameplayHUD* hud = TableHud()) hud->EnableButtonSettingAndBack(false);
   RoundWin roundWin;
   roundWin.RoundID = roundId;
   if (Stock) Stock->EnableCardBackSprite(false);
@@ -131,7 +127,7 @@ void GameManger::Draw() {
     currentState = GameState::EndRound;
     MarkDirty();
     ReportScore();
-    if (GameplayHUD* hud = Hud()) {
+    if (GameplayHUD* hud = TableHud()) {
       hud->ResetPositionScoreAnim(PlayTurn::Player1);
       hud->ResetPositionScoreAnim(PlayTurn::Player2);
     }
@@ -187,7 +183,7 @@ void GameManger::ReportScore() {
   const uint64_t round = roundSerial_;
   auto open = [this, round] {
     if (roundSerial_ != round) return;
-    GameplayHUD* hud = Hud();
+    GameplayHUD* hud = TableHud();
     if (!hud) return;
     hud->EnableTxtNumberLeft(false);
     // The round score board; a scene built without it still ends the round.

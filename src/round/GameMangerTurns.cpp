@@ -6,13 +6,6 @@
 #include "table/CardController.h"
 #include "table/StockController.h"
 
-namespace {
-GameplayHUD* Hud() {
-  HUDManager* m = HUDManager::Instance();
-  return m ? m->GameplayHud : nullptr;
-}
-}  // namespace
-
 void GameManger::ChangeTurnTo(PlayTurn turn) {
   SetCurrentTurn(turn);
   if (!CheckRunOutOfCard()) {
@@ -53,7 +46,7 @@ void GameManger::DrawCardToPlayer(StockType type) {
     cc->SetCardStatus(player->PlayerName == PlayTurn::Player1 ? CardStatus::FaceUp : CardStatus::FaceDown);
     player->RecieveCard(cc, [player] { player->SetState(PlayerState::Discarding); }, true);
   }
-  if (GameplayHUD* hud = Hud()) hud->UpdateNumberCardLeft(static_cast<int>(faceDownCards.size()));
+  if (GameplayHUD* hud = TableHud()) hud->UpdateNumberCardLeft(static_cast<int>(faceDownCards.size()));
   SaveData();
   player->SetState(PlayerState::Idle);
 }

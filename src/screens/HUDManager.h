@@ -58,3 +58,9 @@ class HUDManager : public Singleton<HUDManager> {
   float currentTimeToShowRatingPopup = 0;
   bool hadShowRateMe = false;
 };
+
+// The table's HUD, or nullptr in a scene built without one.
+inline GameplayHUD* TableHud() {
+  HUDManager* m = HUDManager::Instance();
+  return m ? m->GameplayHud : nullptr;
+}
