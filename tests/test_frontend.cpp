@@ -184,14 +184,6 @@ TEST(RasterSize, RoundsAndStaysWithinTheTextureLimit) {
   EXPECT_EQ(RasterSize(8000, 4000, 4096), (PixelSize{4096, 2048}));
 }
 
-TEST(OpenUrl, OnlyWebLinksAreOpened) {
-  for (const char* ok : {"https://example.org/privacy", "http://example.org", "HTTPS://EXAMPLE.ORG/a?b=c"})
-    EXPECT_TRUE(IsOpenableUrl(ok)) << ok;
-  for (const char* bad : {"", "https://", "market://details?id=x", "file:///etc/passwd", "javascript:alert(1)",
-                          "ftp://example.org", "https://example.org/a b", "https://example.org/\n--arg", "example.org"})
-    EXPECT_FALSE(IsOpenableUrl(bad)) << bad;
-}
-
 TEST(FrameFingerprint, SeesEveryFieldThatChangesThePicture) {
   DrawItem base;
   base.kind = DrawItem::Kind::Text;

@@ -15,8 +15,9 @@ void DesktopPlatform::StopClip(const std::string& clip) {
 }
 
 bool DesktopPlatform::OpenURL(const std::string& url) {
-  if (!frontend::IsOpenableUrl(url)) {
-    Debug::LogWarning("not opening \"" + url + "\": only http and https links are opened");
+  // The same rule as the game's own check: web links and the store's address.
+  if (!IsOpenableLink(url)) {
+    Debug::LogWarning("not opening \"" + url + "\": not a link the game opens");
     return false;
   }
   if (SDL_OpenURL(url.c_str()) != 0) {

@@ -57,21 +57,6 @@ PixelSize RasterSize(float w, float h, int maxTexture) {
   return {iw, ih};
 }
 
-bool IsOpenableUrl(const std::string& url) {
-  auto starts = [&](const char* prefix) {
-    size_t n = std::char_traits<char>::length(prefix);
-    if (url.size() <= n) return false;  // a scheme alone names nothing
-    for (size_t i = 0; i < n; ++i)
-      if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
-    return true;
-  };
-  if (!starts("http://") && !starts("https://")) return false;
-  // Control characters and spaces would reach the desktop's URL handler as arguments.
-  for (unsigned char c : url)
-    if (c <= 0x20 || c == 0x7f) return false;
-  return true;
-}
-
 uint64_t FrameFingerprint(const std::vector<DrawItem>& items) {
   uint64_t h = HashRenderList(items);
   for (auto& d : items) {

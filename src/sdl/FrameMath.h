@@ -46,9 +46,6 @@ struct PixelSize {
 };
 PixelSize RasterSize(float w, float h, int maxTexture);
 
-// Only web links leave the game for now.
-bool IsOpenableUrl(const std::string& url);
-
 // A fingerprint of everything on screen: the engine's hash plus the fields it
 // leaves out, so a change of weight, alignment or fitting still redraws.
 uint64_t FrameFingerprint(const std::vector<DrawItem>& items);
