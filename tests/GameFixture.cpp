@@ -191,6 +191,23 @@ void GameFixture::SetDiscardTop(const std::string& cards) {
 
 void GameFixture::SetStockTop(const std::string& cards) { MoveToTop(gm(), gm()->faceDownCards, cards, this); }
 
+void GameFixture::LeaveInStock(int count) {
+  auto& stock = gm()->faceDownCards;
+  auto& pile = gm()->faceUpCards;
+  pile.insert(pile.begin(), stock.begin(), stock.end() - count);
+  stock.erase(stock.begin(), stock.end() - count);
+}
+
+void GameFixture::DrawAndDiscardIntoADrawnRound() {
+  gm()->TotalPassCount = 0;
+  LeaveInStock(3);
+  p1()->SetState(PlayerState::Drawing);
+  gm()->DrawCardToPlayer(StockType::FaceDown);
+  ASSERT_TRUE(WaitForState(p1(), PlayerState::Discarding));
+  p1()->Discard(p1()->Cards.front(), nullptr);
+  ASSERT_TRUE(StepUntil([&] { return gm()->CurrentState() == GameState::OutOfCard; }, 1));
+}
+
 bool GameFixture::WaitForState(Player* player, PlayerState state, double maxSeconds) {
   return StepUntil([&] { return player->State() == state; }, maxSeconds);
 }

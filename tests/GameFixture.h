@@ -48,6 +48,13 @@ class GameFixture : public ::testing::Test {
   void SetDiscardTop(const std::string& cards);
   // Puts the given cards on top of the stock (last = top).
   void SetStockTop(const std::string& cards);
+  // Leaves only the top `count` cards in the stock; the others go under the
+  // discard pile, so the 52 stay in play.
+  void LeaveInStock(int count);
+  // From the user's turn with passing closed and three cards in the stock: the
+  // user draws and discards, and the computer's turn begins with two, which
+  // ends the round as a draw.
+  void DrawAndDiscardIntoADrawnRound();
   // Lets the seat whose turn it is reach `state` (stepping frames).
   bool WaitForState(Player* player, PlayerState state, double maxSeconds = 5);
   // Every card in exactly one place: stock, discard pile, a hand, or in flight to the pile.

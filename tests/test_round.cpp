@@ -185,10 +185,7 @@ TEST_F(RoundTest, TurnWithThreeStockCardsIsPlayedWithTwoItEndsTheRound) {
   DealRound(PlayTurn::Player1);
   gm()->TotalPassCount = 0;
   // Move all but four stock cards to the discard pile's bottom.
-  auto& stock = gm()->faceDownCards;
-  auto& pile = gm()->faceUpCards;
-  pile.insert(pile.begin(), stock.begin(), stock.end() - 4);
-  stock.erase(stock.begin(), stock.end() - 4);
+  LeaveInStock(4);
   // The user draws (3 left), discards: the computer's turn begins with 3 and is played.
   gm()->DrawCardToPlayer(StockType::FaceDown);
   ASSERT_TRUE(WaitForState(p1(), PlayerState::Discarding));

@@ -74,16 +74,7 @@ class SaveResumeTest : public GameFixture {
   void PlayToDrawnRound() {
     p2()->AI = false;
     DealRound(PlayTurn::Player1);
-    gm()->TotalPassCount = 0;
-    auto& stock = gm()->faceDownCards;
-    auto& pile = gm()->faceUpCards;
-    pile.insert(pile.begin(), stock.begin(), stock.end() - 3);
-    stock.erase(stock.begin(), stock.end() - 3);
-    p1()->SetState(PlayerState::Drawing);
-    gm()->DrawCardToPlayer(StockType::FaceDown);
-    ASSERT_TRUE(WaitForState(p1(), PlayerState::Discarding));
-    p1()->Discard(p1()->Cards.front(), nullptr);
-    ASSERT_TRUE(StepUntil([&] { return gm()->CurrentState() == GameState::OutOfCard; }, 1));
+    DrawAndDiscardIntoADrawnRound();
   }
 
   // The user knocks with 5D left (KC discarded) against 42 that nothing lays off.

@@ -179,16 +179,7 @@ TEST_F(ScoringTest, ScoreAnimationWaitsForEachStepThenEndsTheRound) {
 
 TEST_F(ScoringTest, DrawnRoundScoresNothingAndEndsAfterFourSeconds) {
   QuietRound();
-  gm()->TotalPassCount = 0;
-  auto& stock = gm()->faceDownCards;
-  auto& pile = gm()->faceUpCards;
-  pile.insert(pile.begin(), stock.begin(), stock.end() - 3);
-  stock.erase(stock.begin(), stock.end() - 3);
-  p1()->SetState(PlayerState::Drawing);
-  gm()->DrawCardToPlayer(StockType::FaceDown);
-  ASSERT_TRUE(WaitForState(p1(), PlayerState::Discarding));
-  p1()->Discard(p1()->Cards.front(), nullptr);
-  ASSERT_TRUE(StepUntil([&] { return gm()->CurrentState() == GameState::OutOfCard; }, 1));
+  DrawAndDiscardIntoADrawnRound();
   const double start = scene->time;
 
   ASSERT_EQ(gm()->RoundWins.size(), 1u);
