@@ -57,6 +57,10 @@ class Behaviour {
   // Components that only hold data (widgets, renderers, colliders) clear
   // this in their constructor: the frame loop never visits them.
   bool ticks = true;
+  // Components whose Update acts only on a pointer press set this as well:
+  // the frame loop visits them only in frames where the pointer went down
+  // (in their usual place in the order), and skips them in all others.
+  bool ticksOnPointerOnly = false;
   // Active and enabled: the frame loop runs it.
   bool IsLive() const;
 

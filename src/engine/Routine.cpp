@@ -1,6 +1,6 @@
 #include "engine/Routine.h"
 
-#include <vector>
+#include <algorithm>
 
 namespace {
 constexpr double kTimeEpsilon = 1e-7;
@@ -12,8 +12,20 @@ void Routine::promise_type::Awaiter::await_suspend(std::coroutine_handle<>) noex
 }
 
 RoutineScheduler::~RoutineScheduler() {
-  for (auto& [id, e] : entries_)
+  for (auto& e : entries_)
     if (e.h) e.h.destroy();
+}
+
+std::vector<RoutineScheduler::Entry>::iterator RoutineScheduler::FindEntry(RoutineHandle id) {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                             [](const Entry& e, RoutineHandle key) { return e.id < key; });
+  return it != entries_.end() && it->id == id ? it : entries_.end();
+}
+
+std::vector<RoutineScheduler::Entry>::const_iterator RoutineScheduler::FindEntry(RoutineHandle id) const {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                             [](const Entry& e, RoutineHandle key) { return e.id < key; });
+  return it != entries_.end() && it->id == id ? it : entries_.end();
 }
 
 RoutineHandle RoutineScheduler::Start(Routine routine) {
@@ -21,60 +33,64 @@ RoutineHandle RoutineScheduler::Start(Routine routine) {
   if (!h) return 0;
   h.promise().scheduler = this;
   RoutineHandle id = next_++;
-  entries_[id] = Entry{h};
+  entries_.push_back(Entry{id, h});
   RunEntry(id);
   return id;
 }
 
 void RoutineScheduler::RunEntry(RoutineHandle id) {
-  auto it = entries_.find(id);
+  auto it = FindEntry(id);
   if (it == entries_.end()) return;
-  it->second.running = true;
-  auto h = it->second.h;
+  it->running = true;
+  auto h = it->h;
   h.resume();
-  // The routine may have started others (the map may have rehashed nodes: std::map keeps them).
-  it = entries_.find(id);
-  it->second.running = false;
-  if (h.done() || it->second.stopped) {
+  // The routine may have started or stopped others: the entry may have moved.
+  it = FindEntry(id);
+  it->running = false;
+  if (h.done() || it->stopped) {
     h.destroy();
     entries_.erase(it);
   }
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
-  auto it = entries_.find(handle);
+  auto it = FindEntry(handle);
   if (it == entries_.end()) return;
-  if (it->second.running) {
-    it->second.stopped = true;  // destroyed when it suspends
+  if (it->running) {
+    it->stopped = true;  // destroyed when it suspends
     return;
   }
-  it->second.h.destroy();
+  it->h.destroy();
   entries_.erase(it);
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
-  auto it = entries_.find(handle);
-  return it != entries_.end() && !it->second.stopped;
+  auto it = FindEntry(handle);
+  return it != entries_.end() && !it->stopped;
 }
 
 void RoutineScheduler::Resume(double t, uint64_t f) {
   now = t;
   frame = f;
+  // A routine resumed here could tick a nested frame; that one gets its own list.
   std::vector<RoutineHandle> due;
-  for (auto& [id, e] : entries_) {
-    auto& p = e.h.promise();
-    if (!e.stopped && p.suspendFrame < f && p.wakeTime <= t + kTimeEpsilon) due.push_back(id);
+  due.swap(dueScratch_);
+  due.clear();
+  for (const Entry& e : entries_) {
+    const auto& p = e.h.promise();
+    if (!e.stopped && p.suspendFrame < f && p.wakeTime <= t + kTimeEpsilon) due.push_back(e.id);
   }
   for (RoutineHandle id : due) {
-    auto it = entries_.find(id);
-    if (it == entries_.end() || it->second.stopped) continue;
+    auto it = FindEntry(id);
+    if (it == entries_.end() || it->stopped) continue;
     RunEntry(id);
   }
+  due.swap(dueScratch_);
 }
 
 std::optional<double> RoutineScheduler::NextWakeTime() const {
   std::optional<double> best;
-  for (auto& [id, e] : entries_) {
+  for (const Entry& e : entries_) {
     if (e.stopped) continue;
     double w = e.h.promise().wakeTime;
     if (!best || w < *best) best = w;

@@ -2,7 +2,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
-#include <map>
+#include <vector>
 #include <optional>
 #include <utility>
 
@@ -88,11 +88,17 @@ class RoutineScheduler {
 
  private:
   struct Entry {
+    RoutineHandle id = 0;
     std::coroutine_handle<Routine::promise_type> h;
     bool stopped = false;
     bool running = false;
   };
   void RunEntry(RoutineHandle id);
-  std::map<RoutineHandle, Entry> entries_;
+  // Entries in start order, which is handle order: a handful are alive at a
+  // time, so a sorted vector beats a tree and allocates nothing per routine.
+  std::vector<Entry>::iterator FindEntry(RoutineHandle id);
+  std::vector<Entry>::const_iterator FindEntry(RoutineHandle id) const;
+  std::vector<Entry> entries_;
+  std::vector<RoutineHandle> dueScratch_;
   RoutineHandle next_ = 1;
 };

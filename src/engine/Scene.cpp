@@ -117,7 +117,6 @@ void Scene::Destroy(GameObject* object) {
   dirty = true;
 }
 
-bool Scene::IsDestroyed(const GameObject* object) const { return !object || object->scene() != this || object->destroyed_; }
 
 GameObject* Scene::Find(const std::string& name) const {
   for (auto* o : objectList_)
@@ -127,7 +126,9 @@ GameObject* Scene::Find(const std::string& name) const {
 
 void Scene::RegisterBehaviour(Behaviour* b) {
   behaviours_.push_back(b);
-  if (b->ticks) updaters_.push_back(b);
+  if (!b->ticks) return;
+  updaters_.push_back(b);
+  if (!b->ticksOnPointerOnly) steadyUpdaters_.push_back(b);
 }
 
 float Scene::CanvasScale() const {
@@ -173,9 +174,10 @@ void Scene::Tick(double dt) {
   ProcessUIEvents();
 
   // Update in creation order; behaviours added during the pass wait for the next frame.
-  const size_t count = updaters_.size();
+  const std::vector<Behaviour*>& list = input.pointerDown ? updaters_ : steadyUpdaters_;
+  const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = updaters_[i];
+    Behaviour* b = list[i];
     if (b->destroyed_ || !b->IsLive()) continue;
     if (!b->started_) {
       b->started_ = true;

@@ -29,7 +29,9 @@ class Scene {
   GameObject* CreateObject(const std::string& name, Transform* parent = nullptr);
   // Marks an object destroyed: inactive for good, its components never run again.
   void Destroy(GameObject* object);
-  bool IsDestroyed(const GameObject* object) const;
+  bool IsDestroyed(const GameObject* object) const {
+    return !object || object->scene() != this || object->destroyed_;
+  }
 
   template <class T>
   T* FindObjectOfType() const {
@@ -119,6 +121,7 @@ class Scene {
   std::vector<GameObject*> objectList_;
   std::vector<Behaviour*> behaviours_;
   std::vector<Behaviour*> updaters_;  // those that tick, in creation order
+  std::vector<Behaviour*> steadyUpdaters_;  // the same without the pointer-only ones
   bool appPaused_ = false;
   Scene* previous_ = nullptr;
 };
