@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -15,5 +16,6 @@ class MainThreadDispatcher {
 
  private:
   std::mutex mutex_;
+  std::atomic<bool> queued_{false};  // lets an empty drain skip the lock
   std::vector<std::function<void()>> queue_;
 };

@@ -87,11 +87,10 @@ Scene::Scene() : id(NextSceneId()) { MakeCurrent(); }
 
 Scene::~Scene() {
   tweens.KillAll();
-  if (gCurrent == this) gCurrent = nullptr;
+  if (gCurrent == this) gCurrent = current_ = nullptr;
 }
 
-Scene* Scene::Current() { return gCurrent; }
-void Scene::MakeCurrent() { gCurrent = this; }
+void Scene::MakeCurrent() { gCurrent = current_ = this; }
 
 GameObject* Scene::CreateObject(const std::string& name, Transform* parent) {
   auto slot = std::make_unique<Slot>();

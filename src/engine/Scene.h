@@ -21,7 +21,7 @@ class Scene {
   ~Scene();
   Scene(const Scene&) = delete;
 
-  static Scene* Current();
+  static Scene* Current() { return current_; }
   // Unique over the process: tells a new scene from an old one at the same address.
   const uint64_t id;
   void MakeCurrent();
@@ -120,6 +120,7 @@ class Scene {
   std::vector<std::unique_ptr<Slot>> objects_;
   std::vector<GameObject*> objectList_;
   std::vector<Behaviour*> behaviours_;
+  static inline Scene* current_ = nullptr;
   std::vector<Behaviour*> updaters_;  // those that tick, in creation order
   std::vector<Behaviour*> steadyUpdaters_;  // the same without the pointer-only ones
   bool appPaused_ = false;

@@ -1,7 +1,10 @@
 #include "screens/GameplayHUD.h"
 
+#include <charconv>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cards/Player.h"
@@ -27,15 +30,27 @@ constexpr float kBonusHoldSeconds = 2.0f;
 // (halfway between 4:3 and 16:9).
 constexpr float kWideAspect = (16.0f / 9.0f + 4.0f / 3.0f) / 2;
 
-// Replaces "{0}", "{1}", ... by the arguments in order.
-std::string FormatIndexed(const std::string& format, const std::vector<std::string>& args) {
-  std::string out = format;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string key = "{" + std::to_string(i) + "}";
-    for (size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + args[i].size()))
-      out.replace(at, key.size(), args[i]);
+// Writes `format` into `out` with "{0}", "{1}", ... replaced by the numbers in
+// order. The HUD rewrites these texts on every arrangement: the short results
+// stay in the string's own storage, and an unchanged text is left alone.
+void FormatIndexed(std::string& out, std::string_view format, std::initializer_list<int> args) {
+  std::string text;
+  for (size_t i = 0; i < format.size();) {
+    const size_t close = format[i] == '{' ? format.find('}', i) : std::string_view::npos;
+    size_t index = 0;
+    if (close != std::string_view::npos && close > i + 1) {
+      const auto [end, err] = std::from_chars(format.data() + i + 1, format.data() + close, index);
+      if (err == std::errc() && end == format.data() + close && index < args.size()) {
+        char digits[16];
+        const auto r = std::to_chars(digits, digits + sizeof digits, *(args.begin() + index));
+        text.append(digits, r.ptr);
+        i = close + 1;
+        continue;
+      }
+    }
+    text.push_back(format[i++]);
   }
-  return out;
+  if (out != text) out = std::move(text);
 }
 
 bool IsSeat(PlayTurn player) { return player == PlayTurn::Player1 || player == PlayTurn::Player2; }
@@ -76,16 +91,16 @@ float GameplayHUD::GetCardZoneWidth() const {
 }
 
 void GameplayHUD::HudUpdateDeadwoodPointPlayer1(int value) {
-  if (TxtDeadwoodPlayer_1) TxtDeadwoodPlayer_1->text = FormatIndexed(deadwoodFormat, {std::to_string(value)});
+  if (TxtDeadwoodPlayer_1) FormatIndexed(TxtDeadwoodPlayer_1->text, deadwoodFormat, {value});
 }
 
 void GameplayHUD::HudUpdateDeadwoodPointPlayer2(int value) {
-  if (TxtDeadwoodPlayer_2) TxtDeadwoodPlayer_2->text = FormatIndexed(deadwoodFormat, {std::to_string(value)});
+  if (TxtDeadwoodPlayer_2) FormatIndexed(TxtDeadwoodPlayer_2->text, deadwoodFormat, {value});
 }
 
 void GameplayHUD::UpdateScoreUI(PlayTurn player, int score, int maxScore) {
   Text* txt = player == PlayTurn::Player1 ? TxtScorePlayer_1 : player == PlayTurn::Player2 ? TxtScorePlayer_2 : nullptr;
-  if (txt) txt->text = FormatIndexed(scoreFormat, {std::to_string(score), std::to_string(maxScore)});
+  if (txt) FormatIndexed(txt->text, scoreFormat, {score, maxScore});
 }
 
 void GameplayHUD::UpdateNumberCardLeft(int value) {
