@@ -73,6 +73,25 @@ TEST_F(EngineTest, DisabledAndInactiveBehavioursDoNotUpdate) {
   (void)b;
 }
 
+TEST_F(EngineTest, TapOnlyBehavioursUpdateOnlyInPressFramesInTheirPlace) {
+  struct TapRecorder : Recorder {
+    explicit TapRecorder(std::string t) : Recorder(std::move(t)) { ticksOnPointerOnly = true; }
+  };
+  scene.CreateObject("a")->AddComponent<Recorder>("a");
+  scene.CreateObject("t")->AddComponent<TapRecorder>("t");
+  scene.CreateObject("b")->AddComponent<Recorder>("b");
+  trace.clear();
+  scene.Tick(0.016);
+  EXPECT_EQ(trace, (std::vector<std::string>{"a.Start", "a.Update", "b.Start", "b.Update"}));
+  trace.clear();
+  scene.pendingInput.pointerDown = true;
+  scene.Tick(0.016);
+  EXPECT_EQ(trace, (std::vector<std::string>{"a.Update", "t.Start", "t.Update", "b.Update"}));
+  trace.clear();
+  scene.Tick(0.016);
+  EXPECT_EQ(trace, (std::vector<std::string>{"a.Update", "b.Update"}));
+}
+
 TEST_F(EngineTest, RoutineWaitsGameTimeAndRunsUpToFirstWaitAtStart) {
   scene.StartRoutine(Stepper(&trace, 0.1, 3));
   EXPECT_EQ(trace, std::vector<std::string>{"step0"});
