@@ -20,12 +20,18 @@ class Twister {
 
   uint64_t operator()() {
     if (p_ >= kN) Refill();
-    uint64_t z = x_[p_++];
-    z ^= (z >> 29) & 0x5555555555555555ULL;
-    z ^= (z << 17) & 0x71D67FFFEDA60000ULL;
-    z ^= (z << 37) & 0xFFF7EEE000000000ULL;
-    z ^= z >> 43;
-    return z;
+    return Temper(x_[p_++]);
+  }
+
+  // Hands up to `most` of the next numbers, in order, to `use`; at least one
+  // when `most` is not 0. One pass over the block, without a check per number.
+  template <typename Use>
+  void Take(size_t most, Use&& use) {
+    if (p_ >= kN) Refill();
+    size_t p = p_;
+    const size_t end = p + (most < kN - p ? most : kN - p);
+    for (; p < end; ++p) use(Temper(x_[p]));
+    p_ = p;
   }
 
  private:
@@ -33,9 +39,17 @@ class Twister {
   static constexpr uint64_t kUpper = ~uint64_t{0} << 31, kLower = ~kUpper;
   static constexpr uint64_t kMatrix = 0xB5026F5AA96619E9ULL;
 
+  static uint64_t Temper(uint64_t z) {
+    z ^= (z >> 29) & 0x5555555555555555ULL;
+    z ^= (z << 17) & 0x71D67FFFEDA60000ULL;
+    z ^= (z << 37) & 0xFFF7EEE000000000ULL;
+    return z ^ (z >> 43);
+  }
+
+  // The low bit picks the matrix by a mask: a branch on it is a coin toss.
   static uint64_t Twist(uint64_t from, uint64_t high, uint64_t low) {
     uint64_t y = (high & kUpper) | (low & kLower);
-    return from ^ (y >> 1) ^ ((y & 1) ? kMatrix : 0);
+    return from ^ (y >> 1) ^ (kMatrix & (0 - (y & 1)));
   }
 
   // Once every kN numbers.
@@ -73,6 +87,19 @@ inline uint64_t Below(Twister& e, uint64_t span, uint64_t limit) {
 // In 64 bits: with a span wider than INT_MAX the offset alone does not fit an int.
 inline int At(int min, uint64_t offset) { return static_cast<int>(static_cast<int64_t>(min) + static_cast<int64_t>(offset)); }
 
+// Range's draws `count` times, a run of the block at a time. A rejected draw
+// leaves its slot to the next number; the slot is written either way.
+template <typename Mod>
+void FillBelow(Twister& e, int min, uint64_t limit, int* out, size_t count, Mod mod) {
+  size_t i = 0;
+  while (i < count) {
+    e.Take(count - i, [&](uint64_t v) {
+      out[i] = At(min, mod(v));
+      i += v < limit;
+    });
+  }
+}
+
 // A span known here turns the remainder and the bound into constants; the
 // shuffle asks for percentages.
 constexpr uint64_t kPercent = 100;
@@ -101,12 +128,10 @@ void Fill(int min, int maxExclusive, int* out, size_t count) {
   }
   Twister& e = g.engine;
   uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - min);
-  if (span == kPercent) {
-    for (size_t i = 0; i < count; ++i) out[i] = At(min, Below(e, kPercent, kPercentLimit));
-    return;
-  }
-  const uint64_t limit = LimitFor(span);
-  for (size_t i = 0; i < count; ++i) out[i] = At(min, Below(e, span, limit));
+  if (span == kPercent)
+    FillBelow(e, min, kPercentLimit, out, count, [](uint64_t v) { return v % kPercent; });
+  else
+    FillBelow(e, min, LimitFor(span), out, count, [span](uint64_t v) { return v % span; });
 }
 
 void Seed(uint64_t seed) { Gen().engine.Seed(seed); }
