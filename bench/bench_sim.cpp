@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "engine/Random.h"
 #include "sim/Simulator.h"
 
 // Whole rounds through the real table, with the card check after every event.
@@ -22,3 +23,27 @@ static void BM_SimulatedRound(benchmark::State& state) {
   state.counters["rounds/s"] = benchmark::Counter(static_cast<double>(rounds), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SimulatedRound)->Args({0, 0})->Args({1, 2})->Args({2, 2})->Unit(benchmark::kMillisecond);
+
+// The shuffle's draws: one pass of 52 percentages, one call at a time and as a run.
+static void BM_RandomPercentByCall(benchmark::State& state) {
+  Random::SetSource(nullptr);
+  Random::Seed(4);
+  int sum = 0;
+  for (auto _ : state)
+    for (int i = 0; i < 52; ++i) sum += Random::Range(0, 100);
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * 52);
+}
+BENCHMARK(BM_RandomPercentByCall);
+
+static void BM_RandomPercentFill(benchmark::State& state) {
+  Random::SetSource(nullptr);
+  Random::Seed(4);
+  int draws[52];
+  for (auto _ : state) {
+    Random::Fill(0, 100, draws, 52);
+    benchmark::DoNotOptimize(draws);
+  }
+  state.SetItemsProcessed(state.iterations() * 52);
+}
+BENCHMARK(BM_RandomPercentFill);

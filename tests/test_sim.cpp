@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "GameFixture.h"
+#include "cards/Card.h"
 #include "sim/Simulator.h"
+#include "table/CardController.h"
 
 // Whole rounds through the real controller, with every card checked after
 // every event: a rule that loses or duplicates a card fails here.
@@ -31,7 +36,9 @@ TEST(Simulator, PlaysRoundsWithEveryCardInPlace) {
     int ended = r.endless;
     for (int n : r.endings) ended += n;
     EXPECT_EQ(ended, c.rounds);
-    if (c.p1 == AiDifficult::Easy) EXPECT_EQ(r.endless, 0);  // an Easy seat never counts as a loop
+    if (c.p1 == AiDifficult::Easy) {
+      EXPECT_EQ(r.endless, 0);  // an Easy seat never counts as a loop
+    }
   }
 }
 
@@ -87,4 +94,60 @@ TEST(Simulator, MatchesEndAtTheTarget) {
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.matches, 3);
   EXPECT_GE(r.rounds, 3);
+}
+
+namespace {
+class CardCheckTest : public GameFixture {};
+}  // namespace
+
+// The check after every event walks the table once and counts; each way a
+// table can be wrong must still fail it.
+TEST_F(CardCheckTest, EveryWayOfLosingOrDoublingACardFails) {
+  DealRound();
+  SetStockTop("AH");  // id 1: the card an id of 65 or -63 would stand in for
+  std::string why;
+  ASSERT_TRUE(CardsInPlace(*gm(), why)) << why;
+  const std::vector<const Card*> stock = gm()->faceDownCards, pile = gm()->faceUpCards;
+  auto restore = [&] {
+    gm()->faceDownCards = stock;
+    gm()->faceUpCards = pile;
+  };
+  auto stockIndexOf = [&](int id) {
+    auto it = std::find_if(stock.begin(), stock.end(), [id](const Card* c) { return c->ID == id; });
+    return static_cast<size_t>(it - stock.begin());
+  };
+  ASSERT_LT(stockIndexOf(1), stock.size());
+  // Ids that would land on a real card's bit if only the low six bits counted.
+  Card outside[] = {{0, CardSuit::Heart, CardRank::A}, {53, CardSuit::Heart, CardRank::A},
+                    {64, CardSuit::Heart, CardRank::A}, {65, CardSuit::Heart, CardRank::A},
+                    {-63, CardSuit::Heart, CardRank::A}};
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+  } cases[] = {
+      {"a stock card also on the pile", [&] { gm()->faceUpCards.push_back(gm()->faceDownCards.front()); }},
+      {"a stock card twice in the stock", [&] { gm()->faceDownCards.push_back(gm()->faceDownCards.front()); }},
+      {"a card gone", [&] { gm()->faceDownCards.pop_back(); }},
+      {"a card replaced by another", [&] { gm()->faceDownCards[0] = gm()->faceDownCards[1]; }},
+      {"the pile emptied", [&] { gm()->faceUpCards.clear(); }},
+      {"a stock card also in a hand",
+       [&] { gm()->faceDownCards.push_back(p1()->Cards.front()->Card()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.spoil();
+    why.clear();
+    EXPECT_FALSE(CardsInPlace(*gm(), why));
+    EXPECT_FALSE(why.empty());
+    restore();
+  }
+  for (const Card& bad : outside) {
+    SCOPED_TRACE(bad.ID);
+    gm()->faceDownCards[stockIndexOf(1)] = &bad;
+    why.clear();
+    EXPECT_FALSE(CardsInPlace(*gm(), why));
+    EXPECT_NE(why.find("card " + std::to_string(bad.ID)), std::string::npos) << why;
+    restore();
+  }
+  EXPECT_TRUE(CardsInPlace(*gm(), why)) << why;
 }

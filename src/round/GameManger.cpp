@@ -232,13 +232,31 @@ void GameManger::CreateStock() {
 }
 
 void GameManger::RandomCard() {
-  std::vector<const Card*>& first = shuffleFirst_;
+  // A draw below 50 of 100 puts a card on the first heap, else on the second;
+  // the first heap, in order, then lies below the second. The first heap is
+  // compacted in place (it never overtakes the card being read) and the
+  // writes go to both sides without a branch on the coin.
+  std::vector<const Card*>& cards = faceDownCards;
   std::vector<const Card*>& second = shuffleSecond_;
-  first.clear();
-  second.clear();
-  for (const Card* c : faceDownCards) (Random::Range(0, 100) < 50 ? first : second).push_back(c);
-  faceDownCards.assign(first.begin(), first.end());
-  faceDownCards.insert(faceDownCards.end(), second.begin(), second.end());
+  const size_t n = cards.size();
+  second.resize(n);
+  size_t kept = 0, moved = 0;
+  constexpr size_t kBatch = 64;
+  int draws[kBatch];
+  for (size_t at = 0; at < n; at += kBatch) {
+    const size_t m = std::min(kBatch, n - at);
+    Random::Fill(0, 100, draws, m);
+    for (size_t j = 0; j < m; ++j) {
+      const Card* c = cards[at + j];
+      const bool first = draws[j] < 50;
+      cards[kept] = c;
+      second[moved] = c;
+      kept += first;
+      moved += !first;
+    }
+  }
+  std::copy(second.begin(), second.begin() + static_cast<std::ptrdiff_t>(moved),
+            cards.begin() + static_cast<std::ptrdiff_t>(kept));
 }
 
 Routine GameManger::SplitCard() {

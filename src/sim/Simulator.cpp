@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <ostream>
@@ -43,9 +44,8 @@ double CpuSeconds() {
 
 int SeatOf(const Player* p) { return static_cast<int>(p->PlayerName); }
 
-// Each card in exactly one of: stock, discard pile, a hand. A card flying to
-// the pile is already listed on it.
-bool CardsInPlace(const GameManger& gm, std::string& why) {
+// Says what is wrong with a table that failed the check below.
+bool ExplainCardsOutOfPlace(const GameManger& gm, std::string& why) {
   uint64_t seen = 0;
   auto add = [&](int id, const char* where) {
     if (id < 1 || id > 52) {
@@ -85,21 +85,61 @@ bool CardsInPlace(const GameManger& gm, std::string& why) {
 
 }  // namespace
 
+// Each card in exactly one of: stock, discard pile, a hand. A card flying to
+// the pile is already listed on it. Exactly 52 entries between them, all with
+// ids 1..52, that together cover all 52 ids means each id once: no card
+// twice, none missing. Run after every event, so the walk does only that and
+// leaves the telling to the function above, the authority when it fails.
+bool CardsInPlace(const GameManger& gm, std::string& why) {
+  uint64_t seen = 0;
+  // An id outside 1..52 either sets a bit above 51 of `seen` or, past 64,
+  // leaves a bit above 5 in `any`.
+  unsigned any = 0;
+  auto mark = [&](const Card* c) {
+    const unsigned k = static_cast<unsigned>(c->ID) - 1u;
+    any |= k;
+    seen |= 1ull << (k & 63u);
+  };
+  size_t entries = gm.faceDownCards.size() + gm.faceUpCards.size();
+  for (const Card* c : gm.faceDownCards) mark(c);
+  for (const Card* c : gm.faceUpCards) mark(c);
+  bool cardless = false;
+  for (const Player* p : {gm.Player_1, gm.Player_2}) {
+    entries += p->Cards.size();
+    for (const CardController* cc : p->Cards) {
+      const Card* c = cc->Card();
+      if (!c) {
+        cardless = true;
+        break;
+      }
+      mark(c);
+    }
+  }
+  if (!cardless && any < 64u && entries == 52 && seen == (1ull << 52) - 1) return true;
+  return ExplainCardsOutOfPlace(gm, why);
+}
+
 // Whose turn, the passes left, both hands as sets, the stock and the pile in order.
-std::string PositionKey(const GameManger& gm) {
-  std::string key;
-  key.reserve(80);
-  key.push_back(static_cast<char>(gm.CurrentTurn()));
-  key.push_back(static_cast<char>(gm.TotalPassCount));
+void PositionKey(const GameManger& gm, std::string& key) {
+  key.resize(2 + 2 * sizeof(uint64_t) + gm.faceDownCards.size() + 1 + gm.faceUpCards.size());
+  char* out = key.data();
+  *out++ = static_cast<char>(gm.CurrentTurn());
+  *out++ = static_cast<char>(gm.TotalPassCount);
   for (const Player* p : {gm.Player_1, gm.Player_2}) {
     uint64_t bits = 0;
     for (const CardController* cc : p->Cards)
       if (cc->Card()) bits |= 1ull << (cc->Card()->ID - 1);
-    key.append(reinterpret_cast<const char*>(&bits), sizeof bits);
+    std::memcpy(out, &bits, sizeof bits);
+    out += sizeof bits;
   }
-  for (const Card* c : gm.faceDownCards) key.push_back(static_cast<char>(c->ID));
-  key.push_back('|');
-  for (const Card* c : gm.faceUpCards) key.push_back(static_cast<char>(c->ID));
+  for (const Card* c : gm.faceDownCards) *out++ = static_cast<char>(c->ID);
+  *out++ = '|';
+  for (const Card* c : gm.faceUpCards) *out++ = static_cast<char>(c->ID);
+}
+
+std::string PositionKey(const GameManger& gm) {
+  std::string key;
+  PositionKey(gm, key);
   return key;
 }
 
@@ -171,12 +211,15 @@ SimResult RunSimulation(const SimConfig& config) {
     int matchesLeft = config.matches ? config.count : 0;
     gm->ResetAndStartGame(next);
 
+    // Kept from round to round: their storage is reused.
+    std::unordered_set<std::string> positions;
+    std::string key, why;
     while (config.matches ? matchesLeft > 0 : roundsLeft > 0) {
       const int roundNumber = result.rounds + 1;
       std::vector<int> stock;
       if (record)
         for (const Card* c : gm->faceDownCards) stock.push_back(c->ID);
-      std::unordered_set<std::string> positions;
+      positions.clear();
       int lastTurn = gm->TurnNumber();
       bool endless = false;
       long long guard = 0;
@@ -192,7 +235,6 @@ SimResult RunSimulation(const SimConfig& config) {
         // Before the deal the stock is being built and split; at EndRound the
         // table belongs to the score board.
         if (config.checkInvariants && s != GameState::Prepare && s != GameState::SplitCard && s != GameState::EndRound) {
-          std::string why;
           if (!CardsInPlace(*gm, why)) {
             result.ok = false;
             result.error = "invariant broken in round " + std::to_string(roundNumber) + " (seed " +
@@ -202,7 +244,8 @@ SimResult RunSimulation(const SimConfig& config) {
         }
         if (gm->TurnNumber() != lastTurn && s == GameState::Playing) {
           lastTurn = gm->TurnNumber();
-          if (!positions.insert(PositionKey(*gm)).second && loopsProve) {
+          PositionKey(*gm, key);
+          if (!positions.insert(key).second && loopsProve) {
             endless = true;
             break;
           }

@@ -40,5 +40,10 @@ void PrintSimulation(const SimConfig& config, const SimResult& result, std::ostr
 std::optional<AiDifficult> ParseDifficulty(const std::string& text);
 
 class GameManger;
+// Each of the 52 cards in exactly one of: stock, discard pile, a hand; when
+// not, `why` says what is wrong.
+bool CardsInPlace(const GameManger& gm, std::string& why);
 // The position at the start of a turn, for telling a round that repeats itself.
 std::string PositionKey(const GameManger& gm);
+// The same into `key`, whose storage is reused.
+void PositionKey(const GameManger& gm, std::string& key);
