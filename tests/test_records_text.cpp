@@ -77,9 +77,12 @@ TEST(StatisticsDataText, MatchesTheSerializerExactly) {
   EXPECT_EQ(text, Json::ToText(StatisticsData{INT32_MIN, INT32_MAX, -1, 0, 99, 100}));
 }
 
-TEST(GameDataText, TheReusedBufferHoldsOnlyTheLatestText) {
+TEST(GameDataText, ListsOfAnyNumbersAndTheReusedBufferHoldsOnlyTheLatestText) {
   GameData big;
   big.CardsPlayer1.assign(40, 52);
+  big.CardsPlayer2 = {100, -1, 0, 9, 10, 99, INT32_MIN, INT32_MAX, 7};
+  big.FaceUpStock = {1000};
+  big.FaceDownStock = {5};
   big.TurnNumber = INT32_MIN;
   std::string text;
   WriteGameDataText(big, text);

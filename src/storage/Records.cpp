@@ -1,6 +1,8 @@
 #include "storage/Records.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -58,13 +60,26 @@ char* Put(char* p, const char (&literal)[N]) {
   return p + N - 1;
 }
 
-char* PutInt(char* p, int32_t v) {
-  if (static_cast<uint32_t>(v) < 100) {  // card IDs, ranks and small counters, the common case
-    if (v >= 10) *p++ = static_cast<char>('0' + v / 10);
-    *p++ = static_cast<char>('0' + v % 10);
-    return p;
+// 0 to 99 in two characters each: "0?" to "9?" (the second character is
+// written over by whatever follows), then "10" to "99".
+constexpr std::array<char, 200> kDigits = [] {
+  std::array<char, 200> digits{};
+  for (int i = 0; i < 100; ++i) {
+    const size_t at = static_cast<size_t>(2 * i);
+    digits[at] = static_cast<char>('0' + (i < 10 ? i : i / 10));
+    digits[at + 1] = static_cast<char>(i < 10 ? ' ' : '0' + i % 10);
   }
-  return std::to_chars(p, p + kMaxIntChars, v).ptr;
+  return digits;
+}();
+
+[[gnu::noinline]] char* PutLargeInt(char* p, int32_t v) { return std::to_chars(p, p + kMaxIntChars, v).ptr; }
+
+// Every number is followed by more text, so a small one may write its two
+// table characters and step over one or two of them.
+inline char* PutInt(char* p, int32_t v) {
+  if (static_cast<uint32_t>(v) >= 100) return PutLargeInt(p, v);
+  std::memcpy(p, &kDigits[static_cast<size_t>(2 * v)], 2);
+  return p + 1 + (v >= 10);
 }
 
 template <class E>
@@ -73,12 +88,33 @@ char* PutInt(char* p, E v) {
   return PutInt(p, static_cast<int32_t>(v));
 }
 
-char* PutList(char* p, const std::vector<int32_t>& list) {
-  *p++ = '[';
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (i) *p++ = ',';
-    p = PutInt(p, list[i]);
+// 0 to 99 followed by a comma, packed for one four-byte store: the
+// characters in the low bytes (in memory order), their count in the top byte.
+constexpr std::array<uint32_t, 100> kListItems = [] {
+  std::array<uint32_t, 100> items{};
+  for (uint32_t i = 0; i < 100; ++i) {
+    const uint32_t first = '0' + (i < 10 ? i : i / 10);
+    items[i] = i < 10 ? (first | uint32_t{','} << 8 | 2u << 24)
+                      : (first | ('0' + i % 10) << 8 | uint32_t{','} << 16 | 3u << 24);
   }
+  return items;
+}();
+
+char* PutList(char* p, const std::vector<int32_t>& list) {
+  static_assert(std::endian::native == std::endian::little);
+  *p++ = '[';
+  for (const int32_t v : list) {
+    if (static_cast<uint32_t>(v) < 100) {
+      // The fourth byte stored is written over by what follows.
+      const uint32_t item = kListItems[static_cast<size_t>(v)];
+      std::memcpy(p, &item, 4);
+      p += item >> 24;
+    } else {
+      p = PutLargeInt(p, v);
+      *p++ = ',';
+    }
+  }
+  if (!list.empty()) --p;  // the last comma
   *p++ = ']';
   return p;
 }
