@@ -155,6 +155,56 @@ TEST_F(PrefsTest, AFailedWriteIsCaughtUpByTheNextOneOrBySave) {
   EXPECT_EQ(reopened->GetString("d"), "4");
 }
 
+TEST_F(PrefsTest, SwapStringStoresTheTextAndHandsBackTheOldOne) {
+  auto store = Open();
+  std::string text = "first";
+  store->SwapString("GameData", text);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(store->GetString("GameData"), "first");
+  text = "second";
+  store->SwapString("GameData", text);
+  EXPECT_EQ(text, "first");
+  EXPECT_EQ(store->GetString("GameData"), "second");
+  ASSERT_NE(store->FindString("GameData"), nullptr);
+  EXPECT_EQ(*store->FindString("GameData"), "second");
+  EXPECT_EQ(ReadFile(file), "{\"GameData\":\"second\"}\n");
+
+  // A key holding an integer becomes a text.
+  store->SetInt("RateMe", 1);
+  EXPECT_EQ(store->FindString("RateMe"), nullptr);
+  text = "x";
+  store->SwapString("RateMe", text);
+  EXPECT_EQ(store->GetString("RateMe"), "x");
+  EXPECT_EQ(PrefStore::OpenFile(dir.string())->GetString("RateMe"), "x");
+}
+
+TEST_F(PrefsTest, TheSameTextAgainWritesNothingUnlessTheDiskIsBehind) {
+  auto store = Open();
+  store->SetString("a", "1");
+  int writes = 0;
+  PrefStore::beforeRename = [&](const std::string&) {
+    ++writes;
+    return true;
+  };
+  store->SetString("a", "1");
+  std::string same = "1";
+  store->SwapString("a", same);
+  EXPECT_EQ(writes, 0);
+  store->SetString("a", "2");
+  EXPECT_EQ(writes, 1);
+
+  // After a failed write the same text is written again.
+  PrefStore::beforeRename = [](const std::string&) { return false; };
+  store->SetString("a", "3");
+  PrefStore::beforeRename = [&](const std::string&) {
+    ++writes;
+    return true;
+  };
+  store->SetString("a", "3");
+  EXPECT_EQ(writes, 2);
+  EXPECT_EQ(PrefStore::OpenFile(dir.string())->GetString("a"), "3");
+}
+
 TEST_F(PrefsTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
   const std::vector<std::string> broken{"",
                                         "{",

@@ -291,6 +291,26 @@ TEST_F(StorageTest, RateMeIsOneOnceSaved) {
   EXPECT_TRUE(data->HadRateMe());
 }
 
+// Loads of the statistics skip the parse while the stored text is the one
+// last read or written; any other text under the key must still be read.
+TEST_F(StorageTest, StatisticsLoadsFollowTheStoreWhoeverWroteIt) {
+  data->SaveStatisticsData({5, 1, 1, 1, 2, 1});
+  EXPECT_EQ(data->LoadStatisticsData(), (StatisticsData{5, 1, 1, 1, 2, 1}));
+  Preferences::SetString("StatisticsData", Json::ToText(StatisticsData{6, 2, 1, 1, 2, 1}));
+  EXPECT_EQ(data->LoadStatisticsData(), (StatisticsData{6, 2, 1, 1, 2, 1}));
+  EXPECT_EQ(data->LoadStatisticsData(), (StatisticsData{6, 2, 1, 1, 2, 1}));
+  Preferences::SetString("StatisticsData", R"({"Round":"x"})");
+  EXPECT_FALSE(data->LoadStatisticsData().has_value());
+  Preferences::DeleteKey("StatisticsData");
+  EXPECT_FALSE(data->LoadStatisticsData().has_value());
+  data->SaveStatisticsData({1, 0, 0, 0, 0, 0});
+  Preferences::SetStore(nullptr);
+  EXPECT_FALSE(data->LoadStatisticsData().has_value());
+  Preferences::SetString("StatisticsData", Json::ToText(StatisticsData{1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(data->LoadStatisticsData(), (StatisticsData{1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Debug::RecentLines().size(), 1u);  // the one unreadable text
+}
+
 TEST_F(StorageTest, UnreadableTextIsNoRecordLoggedOnceAndLeftAsItIs) {
   const char* garbage = R"({"CardFaceIndex":"broken")";
   for (const char* key : {"GameData", "RoundsData", "SettingData", "MatchSettingData", "StatisticsData"}) {

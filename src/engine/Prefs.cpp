@@ -126,15 +126,44 @@ void PrefStore::Load() {
   }
 }
 
+std::string* PrefStore::StoredString(const std::string& key) {
+  auto it = values_.find(key);
+  if (it == values_.end() || !it->is_string()) return nullptr;
+  return &it->get_ref<std::string&>();
+}
+
+// The stored text is assigned in place, keeping its room: the saved round is
+// written several times a turn.
 void PrefStore::SetString(const std::string& key, const std::string& value) {
-  values_[key] = value;
+  if (std::string* stored = StoredString(key)) {
+    if (*stored == value && !diskBehind_) return;
+    stored->assign(value);
+  } else {
+    values_[key] = value;
+  }
+  Changed();
+}
+
+void PrefStore::SwapString(const std::string& key, std::string& value) {
+  if (std::string* stored = StoredString(key)) {
+    if (*stored == value && !diskBehind_) return;
+    stored->swap(value);
+  } else {
+    values_[key] = std::move(value);
+    value.clear();
+  }
   Changed();
 }
 
 std::string PrefStore::GetString(const std::string& key, const std::string& def) const {
+  const std::string* text = FindString(key);
+  return text ? *text : def;
+}
+
+const std::string* PrefStore::FindString(const std::string& key) const {
   auto it = values_.find(key);
-  if (it == values_.end() || !it->is_string()) return def;
-  return it->get<std::string>();
+  if (it == values_.end() || !it->is_string()) return nullptr;
+  return &it->get_ref<const std::string&>();
 }
 
 void PrefStore::SetInt(const std::string& key, int value) {

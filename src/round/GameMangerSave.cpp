@@ -22,9 +22,21 @@ bool InRange(E value, E first, E last) {
   return v >= static_cast<int32_t>(first) && v <= static_cast<int32_t>(last);
 }
 
+// The lists are sized first and written through a pointer: the round is
+// saved several times a turn.
 void IdsOf(const std::vector<const Card*>& cards, std::vector<int32_t>& ids) {
-  ids.clear();
-  for (const Card* c : cards) ids.push_back(c->ID);
+  ids.resize(cards.size());
+  int32_t* out = ids.data();
+  for (const Card* c : cards) *out++ = c->ID;
+}
+
+// The IDs of the cards a hand holds; a controller without a card is skipped.
+void HandIds(const std::vector<CardController*>& hand, std::vector<int32_t>& ids) {
+  ids.resize(hand.size());
+  int32_t* out = ids.data();
+  for (const CardController* c : hand)
+    if (const Card* card = c->Card()) *out++ = card->ID;
+  ids.resize(static_cast<size_t>(out - ids.data()));
 }
 }  // namespace
 
@@ -63,10 +75,6 @@ GameData GameManger::CreateGameDataToSave() const {
 // Fills the record in place, reusing its lists: the round is saved several
 // times a turn.
 void GameManger::FillGameDataToSave(GameData& data) const {
-  data.CardsPlayer1.clear();
-  data.CardsPlayer2.clear();
-  data.FaceDownStock.clear();
-  data.FaceUpStock.clear();
   data.CurrentPlayerCanPlay = PlayerStatus{};
   data.TurnNumber = turnNumber;
   data.RoundID = roundId;
@@ -78,10 +86,8 @@ void GameManger::FillGameDataToSave(GameData& data) const {
     // already dealt count as dealt, so the record holds every card once at
     // any moment of the deal.
     std::vector<const Card*> copy = faceDownCards;
-    for (CardController* c : Player_1->Cards)
-      if (c->Card()) data.CardsPlayer1.push_back(c->Card()->ID);
-    for (CardController* c : Player_2->Cards)
-      if (c->Card()) data.CardsPlayer2.push_back(c->Card()->ID);
+    HandIds(Player_1->Cards, data.CardsPlayer1);
+    HandIds(Player_2->Cards, data.CardsPlayer2);
     size_t dealt = data.CardsPlayer1.size() + data.CardsPlayer2.size();
     for (; dealt < 20 && !copy.empty(); ++dealt) {
       (dealt % 2 == 0 ? data.CardsPlayer1 : data.CardsPlayer2).push_back(copy.back()->ID);
@@ -100,10 +106,8 @@ void GameManger::FillGameDataToSave(GameData& data) const {
   }
   IdsOf(faceDownCards, data.FaceDownStock);
   IdsOf(faceUpCards, data.FaceUpStock);
-  for (CardController* c : Player_1->Cards)
-    if (c->Card()) data.CardsPlayer1.push_back(c->Card()->ID);
-  for (CardController* c : Player_2->Cards)
-    if (c->Card()) data.CardsPlayer2.push_back(c->Card()->ID);
+  HandIds(Player_1->Cards, data.CardsPlayer1);
+  HandIds(Player_2->Cards, data.CardsPlayer2);
   if (const Player* current = CurrentPlayerCanPlay()) {
     data.CurrentPlayerCanPlay.PlayerName = current->PlayerName;
     data.CurrentPlayerCanPlay.State = current->State();

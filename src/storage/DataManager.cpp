@@ -46,7 +46,8 @@ bool DataManager::HadSaveGame() const {
 }
 
 void DataManager::SaveGameData(const GameData& gameData) {
-  Preferences::SetString(PlayerPreGameDataKey, GameDataText(gameData));
+  WriteGameDataText(gameData, gameDataText_);
+  Preferences::SwapString(PlayerPreGameDataKey, gameDataText_);
 }
 
 std::optional<GameData> DataManager::LoadGameData() const { return Load<GameData>(PlayerPreGameDataKey); }
@@ -62,7 +63,8 @@ void DataManager::LoadGameDataBackup() {
 }
 
 void DataManager::SaveAllRoundResult(const std::vector<RoundWin>& rounds) {
-  Store(PlayerPreRoundsDataKey, AllRoundResult{rounds});
+  WriteAllRoundResultText(rounds, roundsText_);
+  Preferences::SwapString(PlayerPreRoundsDataKey, roundsText_);
 }
 
 std::vector<RoundWin> DataManager::LoadAllRoundResult() const {
@@ -84,11 +86,21 @@ std::optional<MatchSettingData> DataManager::LoadMatchSettingData() const {
 }
 
 void DataManager::SaveStatisticsData(const StatisticsData& statisticsData) {
-  Store(PlayerPreStatisticsDataKey, statisticsData);
+  WriteStatisticsDataText(statisticsData, statisticsText_);
+  Preferences::SetString(PlayerPreStatisticsDataKey, statisticsText_);
+  statistics_ = statisticsData;
 }
 
 std::optional<StatisticsData> DataManager::LoadStatisticsData() const {
-  return Load<StatisticsData>(PlayerPreStatisticsDataKey);
+  const std::string* text = Preferences::FindString(PlayerPreStatisticsDataKey);
+  if (statistics_ && text && *text == statisticsText_) return statistics_;
+  statistics_.reset();
+  auto record = Load<StatisticsData>(PlayerPreStatisticsDataKey);
+  if (record) {
+    statisticsText_ = *Preferences::FindString(PlayerPreStatisticsDataKey);
+    statistics_ = record;
+  }
+  return record;
 }
 
 void DataManager::SaveRateMe() { Preferences::SetInt(PlayerPreRateMe, 1); }

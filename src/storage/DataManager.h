@@ -45,4 +45,15 @@ class DataManager : public Singleton<DataManager> {
 
   void SaveRateMe();
   bool HadRateMe() const;
+
+ private:
+  // The texts are written into these and swapped into the store, which hands
+  // back the text replaced: its room serves the next save.
+  std::string gameDataText_;
+  std::string roundsText_;
+  // The statistics as last read or written, with their stored text: a load
+  // that finds that very text in the store needs no parse. Anyone may write
+  // the key, so the text is compared on every load.
+  mutable std::string statisticsText_;
+  mutable std::optional<StatisticsData> statistics_;
 };

@@ -1,9 +1,12 @@
-#include <cstring>
-#include <charconv>
 #include "storage/Records.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "engine/Log.h"
 
@@ -45,68 +48,119 @@ Json::Value ToJson(const GameData& r) {
 }
 
 namespace {
-// Writes into a buffer sized for the whole text, then makes the string once.
-class TextBuffer {
- public:
-  explicit TextBuffer(size_t capacity) : buf_(capacity) {}
-  void Put(const char* text, size_t n) {
-    std::memcpy(buf_.data() + len_, text, n);
-    len_ += n;
-  }
-  template <size_t N>
-  void Put(const char (&literal)[N]) {
-    Put(literal, N - 1);
-  }
-  void Int(int32_t v) {
-    if (v >= 0 && v < 100) {  // card IDs and small counters, the common case
-      if (v >= 10) buf_[len_++] = static_cast<char>('0' + v / 10);
-      buf_[len_++] = static_cast<char>('0' + v % 10);
-      return;
-    }
-    auto [end, ec] = std::to_chars(buf_.data() + len_, buf_.data() + buf_.size(), v);
-    (void)ec;
-    len_ = static_cast<size_t>(end - buf_.data());
-  }
-  template <size_t N>
-  void List(const char (&name)[N], const std::vector<int32_t>& list) {
-    Put(name);
-    buf_[len_++] = '[';
-    for (size_t i = 0; i < list.size(); ++i) {
-      if (i) buf_[len_++] = ',';
-      Int(list[i]);
-    }
-    buf_[len_++] = ']';
-  }
-  std::string Text() const { return std::string(buf_.data(), len_); }
+// The direct writers below put the text through a raw cursor into a string
+// sized beforehand for the longest text the record can give, then cut the
+// string to the length written; a string reused from save to save keeps its
+// room. Each step takes the cursor and returns it moved on.
+constexpr size_t kMaxIntChars = 11;  // "-2147483648"
 
- private:
-  std::vector<char> buf_;
-  size_t len_ = 0;
-};
+template <size_t N>
+char* Put(char* p, const char (&literal)[N]) {
+  std::memcpy(p, literal, N - 1);
+  return p + N - 1;
+}
+
+// 0 to 99 in two characters each: "0?" to "9?" (the second character is
+// written over by whatever follows), then "10" to "99".
+constexpr std::array<char, 200> kDigits = [] {
+  std::array<char, 200> digits{};
+  for (int i = 0; i < 100; ++i) {
+    const size_t at = static_cast<size_t>(2 * i);
+    digits[at] = static_cast<char>('0' + (i < 10 ? i : i / 10));
+    digits[at + 1] = static_cast<char>(i < 10 ? ' ' : '0' + i % 10);
+  }
+  return digits;
+}();
+
+[[gnu::noinline]] char* PutLargeInt(char* p, int32_t v) { return std::to_chars(p, p + kMaxIntChars, v).ptr; }
+
+// Every number is followed by more text, so a small one may write its two
+// table characters and step over one or two of them.
+inline char* PutInt(char* p, int32_t v) {
+  if (static_cast<uint32_t>(v) >= 100) return PutLargeInt(p, v);
+  std::memcpy(p, &kDigits[static_cast<size_t>(2 * v)], 2);
+  return p + 1 + (v >= 10);
+}
+
+template <class E>
+requires std::is_enum_v<E>
+char* PutInt(char* p, E v) {
+  return PutInt(p, static_cast<int32_t>(v));
+}
+
+// 0 to 99 followed by a comma, packed for one four-byte store: the
+// characters in the low bytes (in memory order), their count in the top byte.
+constexpr std::array<uint32_t, 100> kListItems = [] {
+  std::array<uint32_t, 100> items{};
+  for (uint32_t i = 0; i < 100; ++i) {
+    const uint32_t first = '0' + (i < 10 ? i : i / 10);
+    items[i] = i < 10 ? (first | uint32_t{','} << 8 | 2u << 24)
+                      : (first | ('0' + i % 10) << 8 | uint32_t{','} << 16 | 3u << 24);
+  }
+  return items;
+}();
+
+char* PutList(char* p, const std::vector<int32_t>& list) {
+  static_assert(std::endian::native == std::endian::little);
+  *p++ = '[';
+  for (const int32_t v : list) {
+    if (static_cast<uint32_t>(v) < 100) {
+      // The fourth byte stored is written over by what follows.
+      const uint32_t item = kListItems[static_cast<size_t>(v)];
+      std::memcpy(p, &item, 4);
+      p += item >> 24;
+    } else {
+      p = PutLargeInt(p, v);
+      *p++ = ',';
+    }
+  }
+  if (!list.empty()) --p;  // the last comma
+  *p++ = ']';
+  return p;
+}
+
+// Makes `out` `capacity` characters long and gives its first character.
+char* Begin(std::string& out, size_t capacity) {
+  out.resize(capacity);
+  return out.data();
+}
+
+void End(std::string& out, const char* end) { out.resize(static_cast<size_t>(end - out.data())); }
 }  // namespace
 
+void WriteGameDataText(const GameData& r, std::string& out) {
+  // A number and its comma for every ID and counter, plus the names.
+  const size_t numbers =
+      6 + r.CardsPlayer1.size() + r.CardsPlayer2.size() + r.FaceDownStock.size() + r.FaceUpStock.size();
+  char* p = Begin(out, numbers * (kMaxIntChars + 1) + 192);
+  p = Put(p, "{\"RoundID\":");
+  p = PutInt(p, r.RoundID);
+  p = Put(p, ",\"CardsPlayer1\":");
+  p = PutList(p, r.CardsPlayer1);
+  p = Put(p, ",\"CardsPlayer2\":");
+  p = PutList(p, r.CardsPlayer2);
+  p = Put(p, ",\"FaceDownStock\":");
+  p = PutList(p, r.FaceDownStock);
+  p = Put(p, ",\"FaceUpStock\":");
+  p = PutList(p, r.FaceUpStock);
+  p = Put(p, ",\"TurnNumber\":");
+  p = PutInt(p, r.TurnNumber);
+  p = Put(p, ",\"TotalPassCount\":");
+  p = PutInt(p, r.TotalPassCount);
+  p = Put(p, ",\"CurrentGameState\":");
+  p = PutInt(p, r.CurrentGameState);
+  p = Put(p, ",\"CurrentPlayerCanPlay\":{\"PlayerName\":");
+  p = PutInt(p, r.CurrentPlayerCanPlay.PlayerName);
+  p = Put(p, ",\"State\":");
+  p = PutInt(p, r.CurrentPlayerCanPlay.State);
+  p = Put(p, "}}");
+  End(out, p);
+}
+
 std::string GameDataText(const GameData& r) {
-  // At most 12 characters a number (sign, ten digits, comma) plus the names.
-  const size_t numbers = 6 + r.CardsPlayer1.size() + r.CardsPlayer2.size() + r.FaceDownStock.size() + r.FaceUpStock.size();
-  TextBuffer out(numbers * 12 + 192);
-  out.Put("{\"RoundID\":");
-  out.Int(r.RoundID);
-  out.List(",\"CardsPlayer1\":", r.CardsPlayer1);
-  out.List(",\"CardsPlayer2\":", r.CardsPlayer2);
-  out.List(",\"FaceDownStock\":", r.FaceDownStock);
-  out.List(",\"FaceUpStock\":", r.FaceUpStock);
-  out.Put(",\"TurnNumber\":");
-  out.Int(r.TurnNumber);
-  out.Put(",\"TotalPassCount\":");
-  out.Int(r.TotalPassCount);
-  out.Put(",\"CurrentGameState\":");
-  out.Int(static_cast<int32_t>(r.CurrentGameState));
-  out.Put(",\"CurrentPlayerCanPlay\":{\"PlayerName\":");
-  out.Int(static_cast<int32_t>(r.CurrentPlayerCanPlay.PlayerName));
-  out.Put(",\"State\":");
-  out.Int(static_cast<int32_t>(r.CurrentPlayerCanPlay.State));
-  out.Put("}}");
-  return out.Text();
+  std::string text;
+  WriteGameDataText(r, text);
+  return text;
 }
 
 bool FromJson(const Json::Value& j, GameData& r) {
@@ -139,6 +193,55 @@ Json::Value ToJson(const AllRoundResult& r) {
   Json::Value j = Json::Value::object();
   Write(j, "Rounds", r.Rounds);
   return j;
+}
+
+namespace {
+char* PutCards(char* p, const std::vector<CardRounsScore>& cards) {
+  *p++ = '[';
+  for (size_t i = 0; i < cards.size(); ++i) {
+    if (i) *p++ = ',';
+    p = Put(p, "{\"Suit\":");
+    p = PutInt(p, cards[i].Suit);
+    p = Put(p, ",\"Rank\":");
+    p = PutInt(p, cards[i].Rank);
+    *p++ = '}';
+  }
+  *p++ = ']';
+  return p;
+}
+}  // namespace
+
+void WriteAllRoundResultText(const std::vector<RoundWin>& rounds, std::string& out) {
+  // Per card: its two names, two numbers, braces and comma; per round: the
+  // names, five numbers, brackets and comma.
+  constexpr size_t kCardChars = 2 * kMaxIntChars + 20;
+  constexpr size_t kRoundChars = 5 * kMaxIntChars + 128;
+  size_t capacity = 16;
+  for (const RoundWin& w : rounds)
+    capacity += kRoundChars + kCardChars * (w.ListCardPlayer_1.size() + w.ListCardPlayer_2.size());
+  char* p = Begin(out, capacity);
+  p = Put(p, "{\"Rounds\":[");
+  for (size_t i = 0; i < rounds.size(); ++i) {
+    const RoundWin& w = rounds[i];
+    if (i) *p++ = ',';
+    p = Put(p, "{\"RoundID\":");
+    p = PutInt(p, w.RoundID);
+    p = Put(p, ",\"Type\":");
+    p = PutInt(p, w.Type);
+    p = Put(p, ",\"PlayerWin\":");
+    p = PutInt(p, w.PlayerWin);
+    p = Put(p, ",\"WinDeadwood\":");
+    p = PutInt(p, w.WinDeadwood);
+    p = Put(p, ",\"Bonus\":");
+    p = PutInt(p, w.Bonus);
+    p = Put(p, ",\"ListCardPlayer_1\":");
+    p = PutCards(p, w.ListCardPlayer_1);
+    p = Put(p, ",\"ListCardPlayer_2\":");
+    p = PutCards(p, w.ListCardPlayer_2);
+    *p++ = '}';
+  }
+  p = Put(p, "]}");
+  End(out, p);
 }
 
 namespace {
@@ -223,6 +326,24 @@ Json::Value ToJson(const StatisticsData& r) {
   Write(j, "Played", r.Played);
   Write(j, "Won", r.Won);
   return j;
+}
+
+void WriteStatisticsDataText(const StatisticsData& r, std::string& out) {
+  char* p = Begin(out, 6 * kMaxIntChars + 64);
+  p = Put(p, "{\"Round\":");
+  p = PutInt(p, r.Round);
+  p = Put(p, ",\"Knock\":");
+  p = PutInt(p, r.Knock);
+  p = Put(p, ",\"Gin\":");
+  p = PutInt(p, r.Gin);
+  p = Put(p, ",\"Undercut\":");
+  p = PutInt(p, r.Undercut);
+  p = Put(p, ",\"Played\":");
+  p = PutInt(p, r.Played);
+  p = Put(p, ",\"Won\":");
+  p = PutInt(p, r.Won);
+  *p++ = '}';
+  End(out, p);
 }
 
 bool FromJson(const Json::Value& j, StatisticsData& r) {

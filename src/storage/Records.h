@@ -91,11 +91,16 @@ bool FromJson(const Json::Value& j, PlayerStatus& r);
 Json::Value ToJson(const GameData& r);
 // The same text as Json::ToText(r), written directly: the round is saved
 // several times a turn, and the simulator plays thousands of turns a second.
+// The Write form replaces the text in `out` and keeps its room for the next.
 std::string GameDataText(const GameData& r);
+void WriteGameDataText(const GameData& r, std::string& out);
 bool FromJson(const Json::Value& j, GameData& r);
 Json::Value ToJson(const RoundWin& r);
 bool FromJson(const Json::Value& j, RoundWin& r);
 Json::Value ToJson(const AllRoundResult& r);
+// The text of Json::ToText(AllRoundResult{rounds}), written directly into
+// `out`: the whole history of the match is stored again after every round.
+void WriteAllRoundResultText(const std::vector<RoundWin>& rounds, std::string& out);
 // A stored history comes from outside: rounds that are not readable or not
 // plausible are dropped one by one (one log line each), the rest are kept.
 // Fails only when "Rounds" is present and not an array.
@@ -105,6 +110,8 @@ bool FromJson(const Json::Value& j, SettingData& r);
 Json::Value ToJson(const MatchSettingData& r);
 bool FromJson(const Json::Value& j, MatchSettingData& r);
 Json::Value ToJson(const StatisticsData& r);
+// The same text as Json::ToText(r), written directly into `out`.
+void WriteStatisticsDataText(const StatisticsData& r, std::string& out);
 bool FromJson(const Json::Value& j, StatisticsData& r);
 
 // Why a round read from the store cannot be shown, or nullptr when it can.
