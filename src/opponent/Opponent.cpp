@@ -52,6 +52,7 @@ class HandView {
   // Whether every card is standard, so that Set() stands for the hand.
   bool Standard() const { return standard; }
   CardSet Set() const { return set; }
+  bool Holds(int32_t id) const { return IsValidCardId(id) && (held >> id & 1u); }
 
   // The first hand card with this ID, as GetCardControllerByID finds it.
   const Card* Find(int32_t id) const {
@@ -116,6 +117,11 @@ MeldSplit NearMelds(const std::vector<Group>& groups, const HandView& view) {
   bool standard = true;
   for (const Group& g : groups) {
     if (g.CardGroup != CardGroup::DeadWood) continue;
+    // In a standard hand the first card holding the ID is the standard card of it.
+    if (view.Standard() && view.Holds(g.ID)) {
+      set |= CardBit(g.ID);
+      continue;
+    }
     const Card* card = CardOf(view, g.ID);
     if (!card) continue;
     if (!IsStandardCard(*card)) {
