@@ -146,6 +146,14 @@ constexpr CardSet kRankBase = 0x1111111111111;
 // Cards in a same-suit stretch of at least `threshold` cards: a card is in one when
 // some `threshold` consecutive ranks of its suit, four bits apart, are all held.
 CardSet RunCells(CardSet cards, int threshold) {
+  if (threshold == 3) {
+    const CardSet starts = cards & (cards >> 4) & (cards >> 8);
+    return starts | (starts << 4) | (starts << 8);
+  }
+  if (threshold == 2) {
+    const CardSet starts = cards & (cards >> 4);
+    return starts | (starts << 4);
+  }
   if (threshold <= 1) return cards;
   if (threshold > 13) return 0;
   CardSet starts = cards;
@@ -165,6 +173,21 @@ CardSet SetCells(CardSet cards, int threshold) {
   const CardSet full = ((count + kRankBase * static_cast<CardSet>(8 - threshold)) >> 3) & kRankBase;
   return (full * 0xF) & cards;
 }
+
+// Points of each byte of a CardSet: byte i holds ranks 2i and 2i + 1.
+constexpr auto kBytePoints = [] {
+  std::array<std::array<uint8_t, 256>, 7> table{};
+  for (int i = 0; i < 7; ++i) {
+    for (int b = 0; b < 256; ++b) {
+      int points = 0;
+      for (int bit = 0; bit < 8; ++bit) {
+        if (b >> bit & 1) points += ValueOfRank(static_cast<CardRank>(2 * i + bit / 4));
+      }
+      table[static_cast<size_t>(i)][static_cast<size_t>(b)] = static_cast<uint8_t>(points);
+    }
+  }
+  return table;
+}();
 
 // Entries of a pass in MeldSplit order: runs by suit then rank, sets by rank then
 // suit, deadwood by ascending bit. `emit(kind, meld, id)` numbers melds from 0 and
@@ -313,9 +336,7 @@ MeldMasks SplitMasks(CardSet cards, MeldOrder order, int threshold) {
 
 int PointsOf(CardSet cards) {
   int total = 0;
-  for (; cards != 0; cards &= cards - 1) {
-    total += ValueOfRank(static_cast<CardRank>(std::countr_zero(cards) >> 2));
-  }
+  for (size_t i = 0; i < kBytePoints.size(); ++i) total += kBytePoints[i][(cards >> (8 * i)) & 0xFF];
   return total;
 }
 
