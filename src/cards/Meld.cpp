@@ -335,9 +335,8 @@ MeldMasks SplitMasks(CardSet cards, MeldOrder order, int threshold) {
 }
 
 int PointsOf(CardSet cards) {
-  int total = 0;
-  for (size_t i = 0; i < kBytePoints.size(); ++i) total += kBytePoints[i][(cards >> (8 * i)) & 0xFF];
-  return total;
+  const auto byte = [cards](size_t i) { return kBytePoints[i][(cards >> (8 * i)) & 0xFF]; };
+  return byte(0) + byte(1) + byte(2) + byte(3) + byte(4) + byte(5) + byte(6);
 }
 
 MeldSplit SplitMelds(CardSet cards, MeldOrder order, int threshold) {
