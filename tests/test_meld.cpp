@@ -227,6 +227,25 @@ TEST(MeldFinders, SplitMeldsMatchesFinders) {
     std::vector<const Card*> hand;
     for (size_t i = 0; i < count; ++i) hand.push_back(&Deck()[static_cast<size_t>(ids[i]) - 1]);
     const CardMatrix matrix = BuildMatrix(hand);
+    CardSet cards = 0;
+    ASSERT_TRUE(ToCardSet(hand, cards));
+    for (const int threshold : {-1, 0, 1, 2, 3, 4, 5, 13, 14}) {
+      for (const MeldOrder order : {MeldOrder::RunsFirst, MeldOrder::SetsFirst}) {
+        // The card-set pass lists the same melds as the matrix pass.
+        const MeldSplit fromMatrix = SplitMelds(matrix, order, threshold);
+        const MeldSplit fromSet = SplitMelds(cards, order, threshold);
+        ASSERT_EQ(fromSet.RunCount(), fromMatrix.RunCount()) << "threshold " << threshold;
+        ASSERT_EQ(fromSet.SetCount(), fromMatrix.SetCount()) << "threshold " << threshold;
+        for (int i = 0; i < fromMatrix.RunCount(); ++i) EXPECT_EQ(Cards(fromSet.Run(i)), Cards(fromMatrix.Run(i)));
+        for (int i = 0; i < fromMatrix.SetCount(); ++i) EXPECT_EQ(Cards(fromSet.Set(i)), Cards(fromMatrix.Set(i)));
+        EXPECT_EQ(Cards(fromSet.DeadWood()), Cards(fromMatrix.DeadWood()));
+        EXPECT_EQ(fromSet.CardCount(), fromMatrix.CardCount());
+        CardSet dead = 0;
+        for (const int32_t id : fromMatrix.DeadWood()) dead |= CardBit(id);
+        EXPECT_EQ(SplitMasks(cards, order, threshold).deadWood, dead);
+        EXPECT_EQ(PointsOf(dead), CaculateDeadwoodPoint(fromMatrix.DeadWood(), -1, hand, Deck()));
+      }
+    }
     for (const int threshold : {2, 3}) {
       for (const MeldOrder order : {MeldOrder::RunsFirst, MeldOrder::SetsFirst}) {
         CardMatrix m = matrix;
@@ -275,6 +294,34 @@ TEST(MeldFinders, SplitMeldsMatchesFinders) {
     ASSERT_EQ(arrangement.groups, expected) << "hand of " << count << " cards, trial " << trial;
     ASSERT_EQ(arrangement.deadwood, setsFirst ? pointsB : pointsA);
   }
+}
+
+// A card whose ID is not the one of its suit and rank keeps the hand off the card-set
+// path; the arrangement is then the matrix passes' one.
+TEST(MeldFinders, HandWithAnOddCardIsArrangedByTheMatrix) {
+  Card renumbered(60, CardSuit::Heart, CardRank::Four);  // a fourth heart, ID 60
+  Card negative(-3, CardSuit::Diamond, CardRank::Five);  // occupies 5D, never deadwood
+  Card offBoard(25, CardSuit::Heart, CardRank::Seven);
+  offBoard.SetRank(static_cast<CardRank>(13));
+  EXPECT_TRUE(IsStandardCard(Deck()[24]));
+  EXPECT_FALSE(IsStandardCard(renumbered));
+  EXPECT_FALSE(IsStandardCard(negative));
+  EXPECT_FALSE(IsStandardCard(offBoard));
+
+  std::vector<const Card*> hand = Hand("AH 2H 3H 3D 4D 9S");
+  hand.push_back(&renumbered);
+  CardSet cards = 0;
+  EXPECT_FALSE(ToCardSet(hand, cards));
+  Arrangement arrangement = ArrangeHand(hand, Deck());
+  EXPECT_EQ(Render(SplitSetAndRunGroup(arrangement.groups)), "run 0: AH 2H 3H ?; deadwood: 3D 4D 9S");
+  EXPECT_EQ(arrangement.deadwood, 16);
+
+  hand = Hand("3D 4D 6D 9S");
+  hand.push_back(&negative);
+  hand.push_back(&offBoard);
+  arrangement = ArrangeHand(hand, Deck());
+  EXPECT_EQ(Render(SplitSetAndRunGroup(arrangement.groups)), "run 0: 3D 4D ? 6D; deadwood: 9S");
+  EXPECT_EQ(arrangement.deadwood, 9);
 }
 
 TEST(CaculateDeadwoodPoint, CountsHandCardsAndTheGuessOnly) {

@@ -140,6 +140,83 @@ void MaskDeadWood(const CardMatrix& matrix, const SlotMasks& masks, MeldSink& si
   }
 }
 
+// Bit 0 of every rank's four bits in a CardSet: the hearts.
+constexpr CardSet kRankBase = 0x1111111111111;
+
+// Cards in a same-suit stretch of at least `threshold` cards: a card is in one when
+// some `threshold` consecutive ranks of its suit, four bits apart, are all held.
+CardSet RunCells(CardSet cards, int threshold) {
+  if (threshold == 3) {
+    const CardSet starts = cards & (cards >> 4) & (cards >> 8);
+    return starts | (starts << 4) | (starts << 8);
+  }
+  if (threshold == 2) {
+    const CardSet starts = cards & (cards >> 4);
+    return starts | (starts << 4);
+  }
+  if (threshold <= 1) return cards;
+  if (threshold > 13) return 0;
+  CardSet starts = cards;
+  for (int k = 1; k < threshold; ++k) starts &= cards >> (4 * k);
+  CardSet cells = starts;
+  for (int k = 1; k < threshold; ++k) cells |= starts << (4 * k);
+  return cells;
+}
+
+// Cards of the ranks holding at least `threshold` cards, by a count per rank nibble.
+CardSet SetCells(CardSet cards, int threshold) {
+  if (threshold <= 1) return cards;
+  if (threshold > 4) return 0;
+  CardSet count = cards - ((cards >> 1) & (kRankBase * 5));
+  count = (count & (kRankBase * 3)) + ((count >> 2) & (kRankBase * 3));
+  // A nibble count of 0..4 plus 8 - threshold reaches 8 exactly when it is enough.
+  const CardSet full = ((count + kRankBase * static_cast<CardSet>(8 - threshold)) >> 3) & kRankBase;
+  return (full * 0xF) & cards;
+}
+
+// Points of each byte of a CardSet: byte i holds ranks 2i and 2i + 1.
+constexpr auto kBytePoints = [] {
+  std::array<std::array<uint8_t, 256>, 7> table{};
+  for (int i = 0; i < 7; ++i) {
+    for (int b = 0; b < 256; ++b) {
+      int points = 0;
+      for (int bit = 0; bit < 8; ++bit) {
+        if (b >> bit & 1) points += ValueOfRank(static_cast<CardRank>(2 * i + bit / 4));
+      }
+      table[static_cast<size_t>(i)][static_cast<size_t>(b)] = static_cast<uint8_t>(points);
+    }
+  }
+  return table;
+}();
+
+// Entries of a pass in MeldSplit order: runs by suit then rank, sets by rank then
+// suit, deadwood by ascending bit. `emit(kind, meld, id)` numbers melds from 0 and
+// gives deadwood -1.
+template <class Emit>
+void ForEachEntry(const MeldMasks& masks, Emit&& emit) {
+  int32_t meld = 0;
+  for (int s = 0; s < 4; ++s) {
+    CardSet rest = (masks.runs >> s) & kRankBase;
+    while (rest != 0) {
+      int p = std::countr_zero(rest);
+      do {
+        emit(CardGroup::Run, meld, p + s + 1);
+        rest &= rest - 1;
+        p += 4;
+      } while ((rest >> p) & 1u);
+      ++meld;
+    }
+  }
+  for (CardSet sets = masks.sets; sets != 0; ++meld) {
+    CardSet rank = sets & (CardSet{0xF} << (std::countr_zero(sets) & ~3));
+    sets &= ~rank;
+    for (; rank != 0; rank &= rank - 1) emit(CardGroup::Set, meld, std::countr_zero(rank) + 1);
+  }
+  for (CardSet dead = masks.deadWood; dead != 0; dead &= dead - 1) {
+    emit(CardGroup::DeadWood, -1, std::countr_zero(dead) + 1);
+  }
+}
+
 // Values of the hand's cards by ID (the first card holding an ID counts), so a
 // deadwood list is summed without scanning the hand per entry.
 class HandValues {
@@ -232,7 +309,60 @@ int CaculateDeadwoodPoint(std::span<const int32_t> deadWood, int guesscardID,
 class MeldSplitBuilder {
  public:
   static MeldSplit Split(const CardMatrix& matrix, SlotMasks masks, MeldOrder order, int threshold);
+  static MeldSplit FromMasks(const MeldMasks& masks);
 };
+
+bool ToCardSet(std::span<const Card* const> hand, CardSet& set) {
+  set = 0;
+  for (const Card* card : hand) {
+    if (!IsStandardCard(*card)) return false;
+    set |= CardBit(card->ID);
+  }
+  return true;
+}
+
+MeldMasks SplitMasks(CardSet cards, MeldOrder order, int threshold) {
+  MeldMasks masks;
+  if (order == MeldOrder::RunsFirst) {
+    masks.runs = RunCells(cards, threshold);
+    masks.sets = SetCells(cards & ~masks.runs, threshold);
+  } else {
+    masks.sets = SetCells(cards, threshold);
+    masks.runs = RunCells(cards & ~masks.sets, threshold);
+  }
+  masks.deadWood = cards & ~(masks.runs | masks.sets);
+  return masks;
+}
+
+int PointsOf(CardSet cards) {
+  const auto byte = [cards](size_t i) { return kBytePoints[i][(cards >> (8 * i)) & 0xFF]; };
+  return byte(0) + byte(1) + byte(2) + byte(3) + byte(4) + byte(5) + byte(6);
+}
+
+MeldSplit SplitMelds(CardSet cards, MeldOrder order, int threshold) {
+  return MeldSplitBuilder::FromMasks(SplitMasks(cards, order, threshold));
+}
+
+MeldSplit MeldSplitBuilder::FromMasks(const MeldMasks& masks) {
+  MeldSplit split;
+  split.starts[0] = 0;
+  MeldSink sink{split.ids.data(), split.starts.data()};
+  int32_t open = -1;  // the meld being written
+  ForEachEntry(masks, [&](CardGroup kind, int32_t meld, int32_t id) {
+    if (meld != open) {
+      if (open >= 0) sink.End();
+      if (meld >= 0) sink.Begin();
+      open = meld;
+    }
+    if (kind == CardGroup::Run) split.runCount = meld + 1;
+    sink.Add(id);
+  });
+  if (open >= 0) sink.End();
+  split.setCount = sink.melds - split.runCount;
+  split.idCount = sink.count;
+  split.deadStart = sink.count - std::popcount(masks.deadWood);
+  return split;
+}
 
 MeldSplit SplitMelds(const CardMatrix& matrix, MeldOrder order, int threshold) {
   return MeldSplitBuilder::Split(matrix, SlotMasks(matrix), order, threshold);
@@ -284,6 +414,21 @@ std::vector<Group> GroupsOf(const MeldSplit& split) {
 }
 
 Arrangement ArrangeHand(std::span<const Card* const> hand, const std::vector<Card>& deck) {
+  CardSet cards = 0;
+  if (ToCardSet(hand, cards)) {
+    // Every deadwood card is a hand card valued by its rank.
+    const MeldMasks runsFirst = SplitMasks(cards, MeldOrder::RunsFirst);
+    const MeldMasks setsFirst = SplitMasks(cards, MeldOrder::SetsFirst);
+    const int b = PointsOf(runsFirst.deadWood);
+    const int c = PointsOf(setsFirst.deadWood);
+    const MeldMasks& chosen = c < b ? setsFirst : runsFirst;
+    Arrangement arrangement{{}, c < b ? c : b};
+    arrangement.groups.reserve(static_cast<size_t>(std::popcount(cards)));
+    ForEachEntry(chosen, [&](CardGroup kind, int32_t meld, int32_t id) {
+      arrangement.groups.push_back({meld, kind, id});
+    });
+    return arrangement;
+  }
   const CardMatrix matrix = BuildMatrix(hand);
   const SlotMasks masks(matrix, hand);
   const MeldSplit runsFirst =

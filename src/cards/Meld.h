@@ -76,6 +76,40 @@ class MeldSplit {
 // order (GetSet first for SetsFirst) on a copy of the matrix; the matrix is not changed.
 MeldSplit SplitMelds(const CardMatrix& matrix, MeldOrder order, int threshold = kMeldThreshold);
 
+// Cards whose ID is the one their suit and rank give (CardIdOf), as bits ID - 1, that
+// is bit rank * 4 + suit. Ascending bits are rank-major, suit-minor, and a suit's
+// cards sit four bits apart, so both finders work on the whole set at once.
+using CardSet = uint64_t;
+
+constexpr CardSet CardBit(int32_t id) { return CardSet{1} << (id - 1); }
+
+// Whether the card can go into a CardSet: suit and rank on the board and the ID that
+// numbering gives them. Its value is then ValueOfRank of its rank.
+inline bool IsStandardCard(const Card& card) {
+  const auto s = static_cast<uint32_t>(card.Suit);
+  const auto r = static_cast<uint32_t>(card.Rank());
+  return s < 4 && r < 13 && card.ID == static_cast<int32_t>(r * 4 + s + 1);
+}
+
+// The set of the cards, or false (and the set left partial) when one is not standard.
+bool ToCardSet(std::span<const Card* const> hand, CardSet& set);
+
+// The cards of one pass, by kind; together they are the cards passed in.
+struct MeldMasks {
+  CardSet runs = 0;
+  CardSet sets = 0;
+  CardSet deadWood = 0;
+};
+
+// The same pass as SplitMelds on the matrix of these cards, as card sets.
+MeldMasks SplitMasks(CardSet cards, MeldOrder order, int threshold = kMeldThreshold);
+
+// SplitMelds on the matrix of these cards, without building it.
+MeldSplit SplitMelds(CardSet cards, MeldOrder order, int threshold = kMeldThreshold);
+
+// Sum of ValueOfRank over the cards.
+int PointsOf(CardSet cards);
+
 struct Arrangement {
   std::vector<Group> groups;  // display order: runs, sets, then deadwood by ascending rank
   int deadwood = 0;           // points of the chosen pass

@@ -4,6 +4,7 @@
 // of the hand's card records and the fixed-storage MeldSplit, never on vectors.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 
@@ -35,6 +36,10 @@ class HandView {
       const Card* card = c->Card();
       if (!card || count == kCardCount) continue;
       cards[count++] = card;
+      if (IsStandardCard(*card))
+        set |= CardBit(card->ID);
+      else
+        standard = false;
       const int32_t id = card->ID;
       if (IsValidCardId(id) && !(held >> id & 1u)) {
         held |= uint64_t{1} << id;
@@ -44,6 +49,10 @@ class HandView {
   }
 
   std::span<const Card* const> Hand() const { return {cards.data(), count}; }
+  // Whether every card is standard, so that Set() stands for the hand.
+  bool Standard() const { return standard; }
+  CardSet Set() const { return set; }
+  bool Holds(int32_t id) const { return IsValidCardId(id) && (held >> id & 1u); }
 
   // The first hand card with this ID, as GetCardControllerByID finds it.
   const Card* Find(int32_t id) const {
@@ -73,6 +82,13 @@ class HandView {
     return total;
   }
 
+  // Points of a deadwood set drawn from the hand and the candidate, counted as above:
+  // a hand card of a standard hand is valued by its rank.
+  int Points(CardSet deadWood, CardSet guessBit, int guessValue) const {
+    if (count == 0) return 0;
+    return PointsOf(deadWood & set) + ((deadWood & guessBit & ~set) != 0 ? guessValue : 0);
+  }
+
   CardMatrix MatrixWith(const Card* guessCard) const {
     CardMatrix matrix = BuildMatrix(Hand());
     if (guessCard) AddCardToMatrix(matrix, *guessCard);
@@ -82,6 +98,8 @@ class HandView {
  private:
   std::array<const Card*, kCardCount> cards;
   size_t count = 0;
+  CardSet set = 0;
+  bool standard = true;
   uint64_t held = 0;  // bit i: the hand holds a card with ID i
   // Only the entries of held IDs are written and read.
   std::array<int32_t, kCardCount + 1> value;
@@ -95,6 +113,24 @@ const Card* CardOf(const HandView& view, int32_t id) {
 // Pairs (the sets), two-card or longer sequences (the runs) and loose cards (the
 // deadwood) among the arrangement's deadwood cards; pairs are taken first.
 MeldSplit NearMelds(const std::vector<Group>& groups, const HandView& view) {
+  CardSet set = 0;
+  bool standard = true;
+  for (const Group& g : groups) {
+    if (g.CardGroup != CardGroup::DeadWood) continue;
+    // In a standard hand the first card holding the ID is the standard card of it.
+    if (view.Standard() && view.Holds(g.ID)) {
+      set |= CardBit(g.ID);
+      continue;
+    }
+    const Card* card = CardOf(view, g.ID);
+    if (!card) continue;
+    if (!IsStandardCard(*card)) {
+      standard = false;
+      break;
+    }
+    set |= CardBit(card->ID);
+  }
+  if (standard) return SplitMelds(set, MeldOrder::SetsFirst, kNearMeldThreshold);
   CardMatrix matrix{};
   for (const Group& g : groups) {
     if (g.CardGroup != CardGroup::DeadWood) continue;
@@ -126,11 +162,25 @@ int CardIdToDiscard(const MeldSplit& near, bool waitForGin, const HandView& view
 // Eleven-card deadwood of the hand with the candidate, or -1 when asked to refuse a
 // candidate that would end the kept deadwood list.
 int DeadwoodToDrawing(const HandView& view, const GameManger& gm, const Card* guessCard, bool checkGuessCardIsLast) {
-  const CardMatrix matrix = view.MatrixWith(guessCard);
   const int guessId = guessCard ? guessCard->ID : -1;
   // The candidate is not in the hand: it is valued from the card table.
   const Card* guessData = guessCard ? gm.GetCardDataById(guessId) : nullptr;
   const int guessValue = guessData ? guessData->CardValue() : 0;
+  if (view.Standard() && (!guessCard || IsStandardCard(*guessCard))) {
+    const CardSet guessBit = guessCard ? CardBit(guessId) : 0;
+    const CardSet cards = view.Set() | guessBit;
+    const CardSet runsFirst = SplitMasks(cards, MeldOrder::RunsFirst).deadWood;
+    const CardSet setsFirst = SplitMasks(cards, MeldOrder::SetsFirst).deadWood;
+    const int p1 = view.Points(runsFirst, guessBit, guessValue);
+    const int p2 = view.Points(setsFirst, guessBit, guessValue);
+    // Ties keep the sets-first list.
+    const bool keepRunsFirst = p1 < p2;
+    // The kept list ends with its highest card.
+    const CardSet kept = keepRunsFirst ? runsFirst : setsFirst;
+    if (checkGuessCardIsLast && guessCard && kept != 0 && static_cast<int>(std::bit_width(kept)) == guessId) return -1;
+    return keepRunsFirst ? p1 : p2;
+  }
+  const CardMatrix matrix = view.MatrixWith(guessCard);
   const MeldSplit runsFirst = SplitMelds(matrix, MeldOrder::RunsFirst);
   const MeldSplit setsFirst = SplitMelds(matrix, MeldOrder::SetsFirst);
   const int p1 = view.Points(runsFirst.DeadWood(), guessId, guessValue);
@@ -246,6 +296,10 @@ bool Player::AiCheckGin() const {
 bool Player::AiCheckCardCanMakeRunOrSet(const Card* guessCard) const {
   const HandView view(Cards);
   // Sets are taken first, then runs among the rest: any meld of the whole hand counts.
+  if (view.Standard() && (!guessCard || IsStandardCard(*guessCard))) {
+    const MeldMasks masks = SplitMasks(view.Set() | (guessCard ? CardBit(guessCard->ID) : 0), MeldOrder::SetsFirst);
+    return (masks.runs | masks.sets) != 0;
+  }
   const MeldSplit split = SplitMelds(view.MatrixWith(guessCard), MeldOrder::SetsFirst);
   return split.SetCount() > 0 || split.RunCount() > 0;
 }
