@@ -109,7 +109,7 @@ void Player::Discard(CardController* cardController, std::function<void()> onCon
   SoundManager::Instance()->PlaySoundEffect(SoundItem::TouchCard);
   if (gm->onDiscard && !declaring_) gm->onDiscard(this, cardController->Card());
   Cards.erase(it);
-  gm->RecieveCardToFaceupStock(cardController, [this, onConplete] {
+  gm->RecieveCardToFaceupStock(cardController, [this, onConplete = std::move(onConplete)] {
     CompleteTurn();
     if (onConplete) onConplete();
   });
