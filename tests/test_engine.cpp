@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,93 @@ TEST_F(EngineTest, CompletionMayStartANewTween) {
   scene.StepSeconds(0.25);
   EXPECT_EQ(stage, 2);
   EXPECT_FLOAT_EQ(o->transform.position().y, 10.0f);
+}
+
+TEST_F(EngineTest, JoinedCompletionRunsOnceWhenTheLastJoinedTweenLands) {
+  auto* a = scene.CreateObject("a");
+  auto* b = scene.CreateObject("b");
+  auto* c = scene.CreateObject("c");
+  int runs = 0;
+  TweenJoinHandle join = TweenManager::Join(3, [&] { ++runs; });
+  Tween::Move(&a->transform, {1, 0, 0}, 0.1f)->JoinCompletion(join);
+  Tween::Move(&b->transform, {2, 0, 0}, 0.3f)->JoinCompletion(join);
+  Tween::Move(&c->transform, {3, 0, 0}, 0.2f)->JoinCompletion(join);
+  scene.StepSeconds(0.25);
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(join->arrived, 2);
+  scene.StepSeconds(0.1);
+  EXPECT_EQ(runs, 1);
+  scene.StepSeconds(1.0);
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(EngineTest, KilledTweenNeverCountsIntoItsJoin) {
+  auto* a = scene.CreateObject("a");
+  auto* b = scene.CreateObject("b");
+  int runs = 0;
+  TweenJoinHandle join = TweenManager::Join(2, [&] { ++runs; });
+  Tween::Move(&a->transform, {1, 0, 0}, 0.2f)->JoinCompletion(join);
+  TweenHandle killed = Tween::Move(&b->transform, {1, 0, 0}, 0.2f);
+  killed->JoinCompletion(join);
+  scene.StepSeconds(0.1);
+  killed->Kill();
+  scene.StepSeconds(1.0);
+  EXPECT_EQ(join->arrived, 1);
+  EXPECT_EQ(runs, 0);
+}
+
+TEST_F(EngineTest, ReusedTweenStorageNeverBelongsToALiveTweenAndStartsFresh) {
+  auto* o = scene.CreateObject("card");
+  std::vector<TweenHandle> live;
+  int oldRuns = 0;
+  for (int i = 0; i < 8; ++i) {
+    live.push_back(Tween::Move(&o->transform, {1, 0, 0}, 0.1f));
+    live.back()->OnComplete([&] { ++oldRuns; })->SetDelay(5.0f)->SetEase(Ease::Linear);
+  }
+  // Let half of them go: their storage may be handed out again.
+  for (int i = 0; i < 4; ++i) live[static_cast<size_t>(i)]->Kill();
+  scene.Tick(0.01);
+  live.erase(live.begin(), live.begin() + 4);
+  std::vector<GameObject*> targets;
+  std::vector<TweenHandle> fresh;
+  for (int i = 0; i < 8; ++i) {
+    targets.push_back(scene.CreateObject("fresh"));
+    fresh.push_back(Tween::Move(&targets.back()->transform, {0, 2, 0}, 0.1f));
+  }
+  std::vector<const Tweener*> seen;
+  for (auto& h : live) seen.push_back(h.get());
+  for (auto& h : fresh) {
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), h.get()), 0);
+    seen.push_back(h.get());
+    EXPECT_TRUE(h->IsActive());
+    EXPECT_FALSE(h->IsComplete());
+    EXPECT_FLOAT_EQ(h->duration(), 0.1f);
+  }
+  // The new tweens run with no leftover delay, ease or completion.
+  for (auto& h : live) h->Kill();
+  scene.StepSeconds(0.05);
+  for (GameObject* t : targets) EXPECT_NEAR(t->transform.position().y, 2.0f * 0.75f, 0.1f);  // out-quad half way
+  scene.StepSeconds(0.1);
+  for (GameObject* t : targets) EXPECT_FLOAT_EQ(t->transform.position().y, 2.0f);
+  EXPECT_EQ(oldRuns, 0);
+  for (auto& h : fresh) EXPECT_TRUE(h->IsComplete());
+}
+
+TEST_F(EngineTest, KillAllFromACompletionStopsTheRestOfThePass) {
+  auto* a = scene.CreateObject("a");
+  auto* b = scene.CreateObject("b");
+  bool bDone = false, lateDone = false;
+  Tween::Move(&a->transform, {1, 0, 0}, 0.1f)->OnComplete([&] {
+    scene.tweens.KillAll();
+    Tween::Move(&a->transform, {5, 0, 0}, 0.1f)->OnComplete([&] { lateDone = true; });
+  });
+  Tween::Move(&b->transform, {1, 0, 0}, 0.1f)->OnComplete([&] { bDone = true; });
+  scene.StepSeconds(0.15);
+  EXPECT_FALSE(bDone);
+  EXPECT_EQ(scene.tweens.ActiveCount(), 1u);
+  scene.StepSeconds(0.2);
+  EXPECT_TRUE(lateDone);
+  EXPECT_FLOAT_EQ(a->transform.position().x, 5.0f);
 }
 
 TEST_F(EngineTest, AdvanceToNextEventJumpsStraightToWakeUps) {

@@ -1,6 +1,8 @@
 #include "cards/Player.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "common/RunAfter.h"
 #include "engine/Scene.h"
@@ -107,7 +109,7 @@ void Player::Discard(CardController* cardController, std::function<void()> onCon
   SoundManager::Instance()->PlaySoundEffect(SoundItem::TouchCard);
   if (gm->onDiscard && !declaring_) gm->onDiscard(this, cardController->Card());
   Cards.erase(it);
-  gm->RecieveCardToFaceupStock(cardController, [this, onConplete] {
+  gm->RecieveCardToFaceupStock(cardController, [this, onConplete = std::move(onConplete)] {
     CompleteTurn();
     if (onConplete) onConplete();
   });
@@ -291,7 +293,18 @@ int Player::CaculateDeadwoodPoint(const std::vector<int32_t>& deadWood, int gues
 }
 
 void Player::ArrangeCard(std::function<void()> onComplete) {
-  auto hand = HandCards();
+  // A hand fits on the stack; only an odd, larger one takes the heap.
+  std::array<const Card*, 24> buffer;
+  std::vector<const Card*> large;
+  size_t count = 0;
+  if (Cards.size() <= buffer.size()) {
+    for (CardController* c : Cards)
+      if (c->Card()) buffer[count++] = c->Card();
+  } else {
+    large = HandCards();
+  }
+  std::span<const Card* const> hand = large.empty() ? std::span<const Card* const>(buffer.data(), count)
+                                                    : std::span<const Card* const>(large);
   Arrangement arrangement = ArrangeHand(hand, GameManger::Instance()->allCardData);
   SortCardOnHand(arrangement.groups, std::move(onComplete));
   SetDeadwoodPoint(arrangement.deadwood);
@@ -300,29 +313,45 @@ void Player::ArrangeCard(std::function<void()> onComplete) {
 void Player::SortCardOnHand(const std::vector<Group>& listGroup, std::function<void()> onComplete) {
   const int n = static_cast<int>(listGroup.size());
   if (n > 11) UpdateCardPosition(n);
-  // One counter per arrangement: the completion runs once, after its last card lands.
-  struct Arrivals {
-    int count = 0;
-    int n = 0;
-    std::function<void()> done;
+  // One count per arrangement: the completion runs once, after its last card
+  // lands. Without a completion the flights need nothing attached.
+  TweenJoinHandle arrivals = onComplete ? TweenManager::Join(n, std::move(onComplete)) : nullptr;
+  if (&listGroup != &currentGroups) currentGroups = listGroup;  // the caller's list may be our own
+  const std::vector<Group>& groups = currentGroups;
+
+  // The hand's cards by ID; a hand holding one ID twice is searched card by card.
+  constexpr int32_t kIdSlots = 64;
+  std::array<CardController*, kIdSlots> byId{};
+  bool indexed = true;
+  for (CardController* c : Cards) {
+    const ::Card* card = c->Card();
+    if (!card) continue;
+    if (card->ID < 0 || card->ID >= kIdSlots || byId[static_cast<size_t>(card->ID)]) {
+      indexed = false;
+      break;
+    }
+    byId[static_cast<size_t>(card->ID)] = c;
+  }
+
+  const int lastSlot = static_cast<int>(CardPos.size()) - 1;
+  auto place = [&](CardController* c, const Group& entry, int slot) {
+    c->SetGroupID(entry.GroupID);
+    c->SetGroup(entry.CardGroup);
+    Vector3 target = CardPos.empty() ? c->transform().position() : CardPos[static_cast<size_t>(slot)];
+    c->MoveTo(target, arrivals);
   };
-  auto arrivals = std::make_shared<Arrivals>(Arrivals{0, n, std::move(onComplete)});
-  std::vector<Group> groups = listGroup;  // the caller's list may be our own currentGroups
   for (int i = 0; i < n; ++i) {
     const Group& entry = groups[static_cast<size_t>(i)];
     int slot = PlayerName == PlayTurn::Player2 ? i : n - 1 - i;
-    slot = std::clamp(slot, 0, static_cast<int>(CardPos.size()) - 1);
-    for (CardController* c : Cards) {
-      if (!c->Card() || c->Card()->ID != entry.ID) continue;
-      c->SetGroupID(entry.GroupID);
-      c->SetGroup(entry.CardGroup);
-      Vector3 target = CardPos.empty() ? c->transform().position() : CardPos[static_cast<size_t>(slot)];
-      c->MoveTo(target, [arrivals] {
-        if (++arrivals->count == arrivals->n && arrivals->done) arrivals->done();
-      });
+    slot = std::clamp(slot, 0, lastSlot);
+    if (indexed) {
+      if (entry.ID >= 0 && entry.ID < kIdSlots)
+        if (CardController* c = byId[static_cast<size_t>(entry.ID)]) place(c, entry, slot);
+      continue;
     }
+    for (CardController* c : Cards)
+      if (c->Card() && c->Card()->ID == entry.ID) place(c, entry, slot);
   }
-  currentGroups = std::move(groups);
 }
 
 void Player::UpdateCardPosition(int numberCard) {

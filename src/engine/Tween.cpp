@@ -1,6 +1,8 @@
 #include "engine/Tween.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
 
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -21,8 +23,65 @@ float ApplyEase(Ease ease, float t) {
   return t;
 }
 
+namespace {
+// Tweens and joins are made and dropped by the hundred each round: their
+// blocks (object and count together) go back to a free list of their size
+// instead of the heap. Lists are per thread; blocks are never returned.
+template <size_t Size>
+class BlockPool {
+ public:
+  static void* Take() {
+    if (Node* n = head_) {
+      head_ = n->next;
+      return n;
+    }
+    return ::operator new(Size);
+  }
+  static void Give(void* p) {
+    Node* n = static_cast<Node*>(p);
+    n->next = head_;
+    head_ = n;
+  }
+
+ private:
+  struct Node {
+    Node* next;
+  };
+  static_assert(Size >= sizeof(Node));
+  static inline thread_local Node* head_ = nullptr;
+};
+
+template <class T>
+struct PoolAllocator {
+  using value_type = T;
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  PoolAllocator() = default;
+  template <class U>
+  PoolAllocator(const PoolAllocator<U>&) {}
+  T* allocate(size_t n) {
+    if (n != 1) return std::allocator<T>().allocate(n);
+    return static_cast<T*>(BlockPool<sizeof(T)>::Take());
+  }
+  void deallocate(T* p, size_t n) {
+    if (n != 1) return std::allocator<T>().deallocate(p, n);
+    BlockPool<sizeof(T)>::Give(p);
+  }
+  template <class U>
+  bool operator==(const PoolAllocator<U>&) const {
+    return true;
+  }
+};
+}  // namespace
+
+TweenJoinHandle TweenManager::Join(int expected, std::function<void()> done) {
+  auto join = std::allocate_shared<TweenJoin>(PoolAllocator<TweenJoin>());
+  join->expected = expected;
+  join->done = std::move(done);
+  return join;
+}
+
 TweenHandle TweenManager::To(std::function<void()> begin, std::function<void(float)> apply, float duration) {
-  auto tw = std::make_shared<Tweener>();
+  auto tw = std::allocate_shared<Tweener>(PoolAllocator<Tweener>());
   tw->onStart_ = std::move(begin);
   tw->apply_ = std::move(apply);
   tw->duration_ = std::max(0.0f, duration);
@@ -32,7 +91,7 @@ TweenHandle TweenManager::To(std::function<void()> begin, std::function<void(flo
 }
 
 TweenHandle TweenManager::MoveTransform(Transform* target, Vector3 to, float duration) {
-  auto tw = std::make_shared<Tweener>();
+  auto tw = std::allocate_shared<Tweener>(PoolAllocator<Tweener>());
   tw->moveTarget_ = target;
   tw->moveTo_ = to;
   tw->duration_ = std::max(0.0f, duration);
@@ -48,8 +107,11 @@ void TweenManager::BeginFrame(double frameTime) {
 
 void TweenManager::Advance(float dt) {
   const size_t count = std::min(boundary_, tweens_.size());
+  advancing_ = true;
   for (size_t i = 0; i < count; ++i) {
-    TweenHandle tw = tweens_[i];  // keep alive across callbacks
+    // The list keeps the tween alive across callbacks: nothing leaves it
+    // before the sweep below (KillAll waits for it during the pass).
+    Tweener* tw = tweens_[i].get();
     if (!tw->IsActive()) continue;
     tw->elapsed_ += dt;
     if (tw->elapsed_ + 1e-6f < tw->delay_) continue;
@@ -71,8 +133,13 @@ void TweenManager::Advance(float dt) {
         auto fn = std::move(tw->onComplete_);
         fn();
       }
+      if (tw->join_) {
+        TweenJoinHandle join = std::move(tw->join_);
+        if (++join->arrived == join->expected && join->done) join->done();
+      }
     }
   }
+  advancing_ = false;
   std::erase_if(tweens_, [](const TweenHandle& t) { return !t->IsActive(); });
   boundary_ = 0;
 }
@@ -93,6 +160,7 @@ size_t TweenManager::ActiveCount() const {
 
 void TweenManager::KillAll() {
   for (auto& t : tweens_) t->Kill();
+  if (advancing_) return;  // the pass sweeps them out when it ends
   tweens_.clear();
   boundary_ = 0;
 }

@@ -8,6 +8,15 @@
 
 class Transform;
 
+// One completion shared by several tweens: `done` runs once, when the
+// `expected`-th of them has completed. A killed tween never counts.
+struct TweenJoin {
+  int arrived = 0;
+  int expected = 0;
+  std::function<void()> done;
+};
+using TweenJoinHandle = std::shared_ptr<TweenJoin>;
+
 enum class Ease { Linear, OutQuad, InQuad, InOutQuad, OutBack };
 float ApplyEase(Ease ease, float t);
 
@@ -17,6 +26,11 @@ class Tweener {
  public:
   Tweener* OnComplete(std::function<void()> fn) {
     onComplete_ = std::move(fn);
+    return this;
+  }
+  // Counts this tween's completion into `join` (after its own OnComplete, if any).
+  Tweener* JoinCompletion(TweenJoinHandle join) {
+    join_ = std::move(join);
     return this;
   }
   Tweener* SetEase(Ease e) {
@@ -41,6 +55,7 @@ class Tweener {
   Vector3 moveFrom_{}, moveTo_{};
   std::function<void()> onStart_;      // captures start values when the delay has passed
   std::function<void()> onComplete_;
+  TweenJoinHandle join_;
   float duration_ = 0;
   float delay_ = 0;
   float elapsed_ = 0;
@@ -65,13 +80,17 @@ class TweenManager {
   TweenHandle MoveTransform(Transform* target, Vector3 to, float duration);
   std::optional<double> NextEndTime() const;
   size_t ActiveCount() const;
+  // Safe from inside a completion: the pass then only skips the killed tweens.
   void KillAll();
+  // A shared completion for tweens to join (see Tweener::JoinCompletion).
+  static TweenJoinHandle Join(int expected, std::function<void()> done);
 
   double now = 0;
 
  private:
   std::vector<TweenHandle> tweens_;
   size_t boundary_ = 0;
+  bool advancing_ = false;
 };
 
 // Convenience tweens over the current scene's tween manager.

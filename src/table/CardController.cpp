@@ -71,7 +71,13 @@ void CardController::SetSprieCard(const std::string& sprite) {
 void CardController::MoveTo(Vector3 pos, std::function<void()> onComplete) {
   TweenHandle tw = Tween::Move(&gameObject->transform, pos, 0.35f);
   if (onComplete) tw->OnComplete(std::move(onComplete));
-  currentTweener = tw;
+  currentTweener = std::move(tw);
+}
+
+void CardController::MoveTo(Vector3 pos, TweenJoinHandle join) {
+  TweenHandle tw = Tween::Move(&gameObject->transform, pos, 0.35f);
+  if (join) tw->JoinCompletion(std::move(join));
+  currentTweener = std::move(tw);
 }
 
 void CardController::Update() {

@@ -42,6 +42,8 @@ class CardController : public Behaviour {
   void RefeshCardUI();
   void SetSprieCard(const std::string& sprite);
   void MoveTo(Vector3 pos, std::function<void()> onComplete);
+  // The same flight, its arrival counted into a completion shared with other cards.
+  void MoveTo(Vector3 pos, TweenJoinHandle join);
 
   TweenHandle currentTweener;
 

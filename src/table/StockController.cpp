@@ -47,7 +47,7 @@ void StockController::RecieveCard(CardController* cardController, std::function<
   cardController->transform().SetPosition({p.x, p.y, -3});
   cardController->SetCardStatus(CardStatus::FaceUp);
   const Card* card = cardController->Card();
-  cardController->MoveTo(transform().position(), [this, cardController, card, onComplete] {
+  cardController->MoveTo(transform().position(), [this, cardController, card, onComplete = std::move(onComplete)] {
     if (card) UpdateCardSprite(GameManger::Instance()->GetSpriteByCardType(card->Suit, card->Rank()));
     SimplePoolManager::Instance()->AddToPool(cardController);
     if (onComplete) onComplete();
