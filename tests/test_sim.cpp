@@ -83,6 +83,17 @@ TEST(Simulator, RecordsOneLinePerRoundWithItsMoves) {
   EXPECT_EQ(lines, 5);
 }
 
+TEST(Simulator, AFailedRecordWriteIsAnError) {
+  SimConfig config;
+  config.count = 3;
+  config.seed = 3;
+  config.recordFile = "/dev/full";
+  if (!std::ifstream(config.recordFile)) GTEST_SKIP() << "no full device here";
+  SimResult r = RunSimulation(config);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("cannot write"), std::string::npos) << r.error;
+}
+
 TEST(Simulator, MatchesEndAtTheTarget) {
   SimConfig config;
   config.count = 3;

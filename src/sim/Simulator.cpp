@@ -172,6 +172,8 @@ SimResult RunSimulation(const SimConfig& config) {
     }
   }
 
+  // An unopened stream still tests true: ask whether there is a file.
+  const bool recording = record.is_open();
   double start = CpuSeconds();
   {
     Scene scene;
@@ -190,7 +192,7 @@ SimResult RunSimulation(const SimConfig& config) {
     // The moves are collected only for a record: building JSON for every move
     // would cost more than the play.
     nlohmann::ordered_json moves = nlohmann::ordered_json::array();
-    if (record) {
+    if (recording) {
       gm->onDraw = [&](const Player* p, StockType type, const Card* c) {
         moves.push_back({SeatOf(p), type == StockType::FaceUp ? "U" : "S", c ? c->ID : 0});
       };
@@ -217,7 +219,7 @@ SimResult RunSimulation(const SimConfig& config) {
     while (config.matches ? matchesLeft > 0 : roundsLeft > 0) {
       const int roundNumber = result.rounds + 1;
       std::vector<int> stock;
-      if (record)
+      if (recording)
         for (const Card* c : gm->faceDownCards) stock.push_back(c->ID);
       positions.clear();
       int lastTurn = gm->TurnNumber();
@@ -260,7 +262,7 @@ SimResult RunSimulation(const SimConfig& config) {
         ++result.endings[static_cast<size_t>(w.Type)];
         result.points += w.WinDeadwood + w.Bonus;
       }
-      if (record) {
+      if (recording) {
         nlohmann::ordered_json line;
         line["Stock"] = stock;
         line["FirstTurn"] = static_cast<int>(next);
@@ -269,6 +271,11 @@ SimResult RunSimulation(const SimConfig& config) {
         line["Moves"] = moves;
         line["RoundWin"] = endless ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(ToJson(gm->RoundWins.back()));
         record << line.dump() << '\n';
+        if (!record) {
+          result.ok = false;
+          result.error = "cannot write to " + config.recordFile;
+          break;
+        }
       }
       moves.clear();
 
@@ -324,6 +331,13 @@ SimResult RunSimulation(const SimConfig& config) {
     gm->onDeclare = nullptr;
   }
   result.cpuSeconds = CpuSeconds() - start;
+  if (recording) {
+    record.close();  // the last lines reach the file only here
+    if (!record && result.ok) {
+      result.ok = false;
+      result.error = "cannot write to " + config.recordFile;
+    }
+  }
   Platform::Set(nullptr);
   return result;
 }
