@@ -244,10 +244,11 @@ SimResult RunSimulation(const SimConfig& config) {
             break;
           }
         }
-        if (gm->TurnNumber() != lastTurn && s == GameState::Playing) {
+        // With an Easy seat a repeat proves nothing: no positions are kept.
+        if (loopsProve && gm->TurnNumber() != lastTurn && s == GameState::Playing) {
           lastTurn = gm->TurnNumber();
           PositionKey(*gm, key);
-          if (!positions.insert(key).second && loopsProve) {
+          if (!positions.insert(key).second) {
             endless = true;
             break;
           }
