@@ -1,7 +1,8 @@
 // The computer's turn steps and its draw, pass, discard and knock decisions.
 //
 // The evaluations run many times per simulated round, so they work on a stack copy
-// of the hand's card records and the fixed-storage MeldSplit, never on vectors.
+// of the hand's card records, never on vectors: on card sets when every card is
+// standard (as in any dealt hand), on the matrix and MeldSplit otherwise.
 
 #include <array>
 #include <bit>
