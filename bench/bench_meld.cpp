@@ -86,6 +86,30 @@ void BM_SplitMeldsBothPasses(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitMeldsBothPasses);
 
+// The same evaluation on card sets, as the computer runs it for a standard hand.
+void BM_SplitMasksBothPasses(benchmark::State& state) {
+  const Hands& data = Data();
+  std::vector<CardSet> hands;
+  for (const auto& hand : data.hands) {
+    CardSet cards = 0;
+    ToCardSet(hand, cards);
+    hands.push_back(cards);
+  }
+  size_t i = 0;
+  for (auto _ : state) {
+    const CardSet guess = CardBit(data.guess[i]);
+    const CardSet cards = hands[i] | guess;
+    benchmark::DoNotOptimize(cards);
+    const CardSet a = SplitMasks(cards, MeldOrder::RunsFirst).deadWood;
+    const CardSet b = SplitMasks(cards, MeldOrder::SetsFirst).deadWood;
+    int points = PointsOf(a) + PointsOf(b);
+    benchmark::DoNotOptimize(points);
+    i = (i + 1) % kHands;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SplitMasksBothPasses);
+
 // The same evaluation through the vector-returning finders, for comparison.
 void BM_VectorFindersBothPasses(benchmark::State& state) {
   const Hands& data = Data();

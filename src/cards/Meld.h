@@ -101,8 +101,54 @@ struct MeldMasks {
   CardSet deadWood = 0;
 };
 
-// The same pass as SplitMelds on the matrix of these cards, as card sets.
-MeldMasks SplitMasks(CardSet cards, MeldOrder order, int threshold = kMeldThreshold);
+// Bit 0 of every rank's four bits in a CardSet: the hearts.
+constexpr CardSet kRankBase = 0x1111111111111;
+
+// Cards in a same-suit stretch of at least `threshold` cards: a card is in one when
+// some `threshold` consecutive ranks of its suit, four bits apart, are all held.
+constexpr CardSet RunCells(CardSet cards, int threshold) {
+  if (threshold == 3) {
+    const CardSet starts = cards & (cards >> 4) & (cards >> 8);
+    return starts | (starts << 4) | (starts << 8);
+  }
+  if (threshold == 2) {
+    const CardSet starts = cards & (cards >> 4);
+    return starts | (starts << 4);
+  }
+  if (threshold <= 1) return cards;
+  if (threshold > 13) return 0;
+  CardSet starts = cards;
+  for (int k = 1; k < threshold; ++k) starts &= cards >> (4 * k);
+  CardSet cells = starts;
+  for (int k = 1; k < threshold; ++k) cells |= starts << (4 * k);
+  return cells;
+}
+
+// Cards of the ranks holding at least `threshold` cards, by a count per rank nibble.
+constexpr CardSet SetCells(CardSet cards, int threshold) {
+  if (threshold <= 1) return cards;
+  if (threshold > 4) return 0;
+  CardSet count = cards - ((cards >> 1) & (kRankBase * 5));
+  count = (count & (kRankBase * 3)) + ((count >> 2) & (kRankBase * 3));
+  // A nibble count of 0..4 plus 8 - threshold reaches 8 exactly when it is enough.
+  const CardSet full = ((count + kRankBase * static_cast<CardSet>(8 - threshold)) >> 3) & kRankBase;
+  return (full * 0xF) & cards;
+}
+
+// The same pass as SplitMelds on the matrix of these cards, as card sets. Inline, so
+// that a caller's constant order and threshold fold away.
+constexpr MeldMasks SplitMasks(CardSet cards, MeldOrder order, int threshold = kMeldThreshold) {
+  MeldMasks masks;
+  if (order == MeldOrder::RunsFirst) {
+    masks.runs = RunCells(cards, threshold);
+    masks.sets = SetCells(cards & ~masks.runs, threshold);
+  } else {
+    masks.sets = SetCells(cards, threshold);
+    masks.runs = RunCells(cards & ~masks.sets, threshold);
+  }
+  masks.deadWood = cards & ~(masks.runs | masks.sets);
+  return masks;
+}
 
 // SplitMelds on the matrix of these cards, without building it.
 MeldSplit SplitMelds(CardSet cards, MeldOrder order, int threshold = kMeldThreshold);

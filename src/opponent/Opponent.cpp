@@ -1,7 +1,8 @@
 // The computer's turn steps and its draw, pass, discard and knock decisions.
 //
 // The evaluations run many times per simulated round, so they work on a stack copy
-// of the hand's card records and the fixed-storage MeldSplit, never on vectors.
+// of the hand's card records, never on vectors: on card sets when every card is
+// standard (as in any dealt hand), on the matrix and MeldSplit otherwise.
 
 #include <array>
 #include <bit>
@@ -110,9 +111,41 @@ const Card* CardOf(const HandView& view, int32_t id) {
   return GameManger::Instance()->GetCardDataById(id);
 }
 
+// What the discard reads of the near-melds: counts and the card ending each list.
+struct NearMelds {
+  int pairs = 0;
+  int sequences = 0;
+  int loose = 0;
+  int32_t lastLoose = -1;     // the highest loose card
+  int32_t lastSequence = -1;  // last card of the last sequence
+  int32_t lastPair = -1;      // last card of the last pair
+
+  explicit NearMelds(const MeldSplit& split)
+      : pairs(split.SetCount()),
+        sequences(split.RunCount()),
+        loose(static_cast<int>(split.DeadWood().size())) {
+    if (loose > 0) lastLoose = split.DeadWood().back();
+    if (sequences > 0) lastSequence = split.Run(sequences - 1).back();
+    if (pairs > 0) lastPair = split.Set(pairs - 1).back();
+  }
+
+  // The same from a card-set pass, whose lists end with their highest cards and
+  // whose last sequence lies in the highest suit holding one.
+  explicit NearMelds(const MeldMasks& masks)
+      : pairs(std::popcount((masks.sets | masks.sets >> 1 | masks.sets >> 2 | masks.sets >> 3) & kRankBase)),
+        sequences(std::popcount(masks.runs & ~(masks.runs << 4))),
+        loose(std::popcount(masks.deadWood)) {
+    if (masks.deadWood != 0) lastLoose = static_cast<int32_t>(std::bit_width(masks.deadWood));
+    for (int s = 3; s >= 0 && lastSequence < 0; --s) {
+      if (const CardSet suit = masks.runs & (kRankBase << s)) lastSequence = static_cast<int32_t>(std::bit_width(suit));
+    }
+    if (masks.sets != 0) lastPair = static_cast<int32_t>(std::bit_width(masks.sets));
+  }
+};
+
 // Pairs (the sets), two-card or longer sequences (the runs) and loose cards (the
 // deadwood) among the arrangement's deadwood cards; pairs are taken first.
-MeldSplit NearMelds(const std::vector<Group>& groups, const HandView& view) {
+NearMelds NearMeldsOf(const std::vector<Group>& groups, const HandView& view) {
   CardSet set = 0;
   bool standard = true;
   for (const Group& g : groups) {
@@ -130,32 +163,31 @@ MeldSplit NearMelds(const std::vector<Group>& groups, const HandView& view) {
     }
     set |= CardBit(card->ID);
   }
-  if (standard) return SplitMelds(set, MeldOrder::SetsFirst, kNearMeldThreshold);
+  if (standard) return NearMelds(SplitMasks(set, MeldOrder::SetsFirst, kNearMeldThreshold));
   CardMatrix matrix{};
   for (const Group& g : groups) {
     if (g.CardGroup != CardGroup::DeadWood) continue;
     if (const Card* card = CardOf(view, g.ID)) AddCardToMatrix(matrix, *card);
   }
-  return SplitMelds(matrix, MeldOrder::SetsFirst, kNearMeldThreshold);
+  return NearMelds(SplitMelds(matrix, MeldOrder::SetsFirst, kNearMeldThreshold));
 }
 
-bool DecideWaitGin(const MeldSplit& near) {
-  const int pairs = near.SetCount();
-  const int sequences = near.RunCount();
-  const auto loose = static_cast<int>(near.DeadWood().size());
+bool DecideWaitGin(const NearMelds& near) {
+  const int pairs = near.pairs;
+  const int sequences = near.sequences;
+  const int loose = near.loose;
   return ((pairs == 1 || sequences == 1) && loose < 3) || ((pairs == 2 || sequences == 2) && loose < 2);
 }
 
-int CardIdToDiscard(const MeldSplit& near, bool waitForGin, const HandView& view) {
-  const auto loose = near.DeadWood();
-  if (!loose.empty()) {
-    const int32_t x = loose.back();
+int CardIdToDiscard(const NearMelds& near, bool waitForGin, const HandView& view) {
+  if (near.loose > 0) {
+    const int32_t x = near.lastLoose;
     if (waitForGin) return x;
     const Card* card = CardOf(view, x);
     if (card && card->Rank() >= CardRank::Seven) return x;
   }
-  if (near.RunCount() > 0) return near.Run(near.RunCount() - 1).back();
-  if (near.SetCount() > 0) return near.Set(near.SetCount() - 1).back();
+  if (near.sequences > 0) return near.lastSequence;
+  if (near.pairs > 0) return near.lastPair;
   return -1;
 }
 
@@ -229,7 +261,7 @@ AiDiscardChoice AiDecideDiscard(Player& player) {
       break;
     case AiDifficult::Hard: {
       const HandView view(player.Cards);
-      const MeldSplit near = NearMelds(player.currentGroups, view);
+      const NearMelds near = NearMeldsOf(player.currentGroups, view);
       player.WaitForGin = DecideWaitGin(near);
       if (player.WaitForGin ? player.AiCheckGin() : player.AiCheckKnock())
         return {AiDiscardChoice::Knock, player.LastCard()->ID};
@@ -310,10 +342,10 @@ int Player::AiCaculateDeadwoodToDrawing(const Card* guessCard, bool checkGuessCa
 
 bool Player::AiCaculateDecideWaitGinOrNot() const {
   const HandView view(Cards);
-  return DecideWaitGin(NearMelds(currentGroups, view));
+  return DecideWaitGin(NearMeldsOf(currentGroups, view));
 }
 
 int Player::AiCaculateCardIdToDiscard() const {
   const HandView view(Cards);
-  return CardIdToDiscard(NearMelds(currentGroups, view), WaitForGin, view);
+  return CardIdToDiscard(NearMeldsOf(currentGroups, view), WaitForGin, view);
 }
