@@ -7,22 +7,6 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 
-float ApplyEase(Ease ease, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
-  switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-    case Ease::InQuad: return t * t;
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
-    case Ease::OutBack: {
-      const float c1 = 1.70158f, c3 = c1 + 1;
-      float u = t - 1;
-      return 1 + c3 * u * u * u + c1 * u * u;
-    }
-  }
-  return t;
-}
-
 namespace {
 // Tweens and joins are made and dropped by the hundred each round: their
 // blocks (object and count together) go back to a free list of their size
