@@ -84,6 +84,30 @@ TweenHandle TweenManager::MoveTransform(Transform* target, Vector3 to, float dur
   return tw;
 }
 
+void TweenManager::MoveTransform(TweenHandle& tw, Transform* target, Vector3 to, float duration) {
+  if (!tw || tw.use_count() != 1 || tw->IsActive()) {
+    tw = MoveTransform(target, to, duration);
+    return;
+  }
+  Tweener& t = *tw;
+  t.apply_ = nullptr;
+  t.onStart_ = nullptr;
+  t.onComplete_ = nullptr;
+  t.join_.reset();
+  t.moveTarget_ = target;
+  t.moveFrom_ = {};
+  t.moveTo_ = to;
+  t.duration_ = std::max(0.0f, duration);
+  t.delay_ = 0;
+  t.elapsed_ = 0;
+  t.startTime_ = now;
+  t.ease_ = Ease::OutQuad;
+  t.killed_ = false;
+  t.completed_ = false;
+  t.begun_ = false;
+  tweens_.push_back(tw);
+}
+
 void TweenManager::BeginFrame(double frameTime) {
   now = frameTime;
   boundary_ = tweens_.size();

@@ -94,6 +94,9 @@ class TweenManager {
   // Advances the marked tweens; completions may start new ones.
   void Advance(float dt);
   TweenHandle MoveTransform(Transform* target, Vector3 to, float duration);
+  // The same move, made in `tw`'s storage when `tw` is the only hold on an
+  // ended tween (it has left the list); otherwise a new tween. `tw` is then the new move.
+  void MoveTransform(TweenHandle& tw, Transform* target, Vector3 to, float duration);
   std::optional<double> NextEndTime() const;
   size_t ActiveCount() const;
   // Safe from inside a completion: the pass then only skips the killed tweens.
