@@ -253,6 +253,43 @@ TEST_F(EngineTest, ReusedTweenStorageNeverBelongsToALiveTweenAndStartsFresh) {
   for (auto& h : fresh) EXPECT_TRUE(h->IsComplete());
 }
 
+TEST_F(EngineTest, HandleMoveReusesOnlyAnEndedTweenNoOneElseHolds) {
+  auto* o = scene.CreateObject("card");
+  int firstRuns = 0, secondRuns = 0;
+  TweenHandle tw;
+  scene.tweens.MoveTransform(tw, &o->transform, {4, 0, 0}, 0.2f);
+  tw->OnComplete([&] { ++firstRuns; })->SetDelay(0.1f)->SetEase(Ease::Linear);
+  const Tweener* first = tw.get();
+  // Still running: a second move runs beside it and the later one wins each frame.
+  scene.StepSeconds(0.15);
+  scene.tweens.MoveTransform(tw, &o->transform, {0, 0, 0}, 0.35f);
+  tw->OnComplete([&] { ++secondRuns; });
+  EXPECT_NE(tw.get(), first);
+  EXPECT_EQ(scene.tweens.ActiveCount(), 2u);
+  scene.StepSeconds(1.0);
+  EXPECT_EQ(firstRuns, 1);
+  EXPECT_EQ(secondRuns, 1);
+  EXPECT_FLOAT_EQ(o->transform.position().x, 0.0f);
+
+  // Ended and held only here: the storage is reused, with nothing of the old move left.
+  const Tweener* second = tw.get();
+  scene.tweens.MoveTransform(tw, &o->transform, {0, 8, 0}, 0.2f);
+  EXPECT_EQ(tw.get(), second);
+  EXPECT_TRUE(tw->IsActive());
+  scene.StepSeconds(0.1);
+  EXPECT_NEAR(o->transform.position().y, 8.0f * 0.75f, 0.2f);  // no delay, out-quad again
+  scene.StepSeconds(0.15);
+  EXPECT_FLOAT_EQ(o->transform.position().y, 8.0f);
+  EXPECT_EQ(secondRuns, 1);
+
+  // Ended but also held elsewhere: that holder keeps its ended tween.
+  TweenHandle other = tw;
+  scene.tweens.MoveTransform(tw, &o->transform, {0, 0, 0}, 0.2f);
+  EXPECT_NE(tw.get(), other.get());
+  EXPECT_TRUE(other->IsComplete());
+  EXPECT_FALSE(other->IsActive());
+}
+
 TEST_F(EngineTest, KillAllFromACompletionStopsTheRestOfThePass) {
   auto* a = scene.CreateObject("a");
   auto* b = scene.CreateObject("b");

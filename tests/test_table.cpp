@@ -237,6 +237,32 @@ TEST_F(TableTest, SortCompletionRunsOnceAfterTheLastCardLands) {
   }
 }
 
+TEST_F(TableTest, SortMovesEveryCardShowingAListedCardToItsSlot) {
+  UserTurn();
+  Step(1.0);
+  Player* p = p1();
+  // Two objects showing one card: both fly to that card's slot.
+  CardController* twin = SimplePoolManager::Instance()->GetCardFromPool();
+  ASSERT_NE(twin, nullptr);
+  twin->SetCard(p->Cards.front()->Card());
+  p->Cards.push_back(twin);
+  std::vector<Group> list = p->currentGroups;
+  int runs = 0;
+  p->SortCardOnHand(list, [&] { ++runs; });
+  Step(1.0);
+  const int n = static_cast<int>(list.size());
+  for (int i = 0; i < n; ++i) {
+    const Vector3 slot = p->CardPos[static_cast<size_t>(n - 1 - i)];
+    for (CardController* c : p->Cards) {
+      if (c->Card()->ID != list[static_cast<size_t>(i)].ID) continue;
+      EXPECT_NEAR(c->transform().position().x, slot.x, 1e-3);  // the twin flew in from the parking place
+      EXPECT_EQ(c->GroupID(), list[static_cast<size_t>(i)].GroupID);
+    }
+  }
+  EXPECT_NEAR(twin->transform().position().x, p->Cards.front()->transform().position().x, 1e-3);
+  EXPECT_EQ(runs, 1);  // counted per listed entry: the first n landings run it
+}
+
 TEST_F(TableTest, StockTouchIsClosedWhilePassingIsOpen) {
   UserTurn();
   ASSERT_TRUE(WaitForState(p1(), PlayerState::Drawing));

@@ -343,7 +343,7 @@ void Player::SortCardOnHand(const std::vector<Group>& listGroup, std::function<v
   for (int i = 0; i < n; ++i) {
     const Group& entry = groups[static_cast<size_t>(i)];
     int slot = PlayerName == PlayTurn::Player2 ? i : n - 1 - i;
-    slot = std::clamp(slot, 0, lastSlot);
+    if (lastSlot >= 0) slot = std::clamp(slot, 0, lastSlot);  // no slots: the card keeps its place
     if (indexed) {
       if (entry.ID >= 0 && entry.ID < kIdSlots)
         if (CardController* c = byId[static_cast<size_t>(entry.ID)]) place(c, entry, slot);

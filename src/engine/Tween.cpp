@@ -7,22 +7,6 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 
-float ApplyEase(Ease ease, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
-  switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-    case Ease::InQuad: return t * t;
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
-    case Ease::OutBack: {
-      const float c1 = 1.70158f, c3 = c1 + 1;
-      float u = t - 1;
-      return 1 + c3 * u * u * u + c1 * u * u;
-    }
-  }
-  return t;
-}
-
 namespace {
 // Tweens and joins are made and dropped by the hundred each round: their
 // blocks (object and count together) go back to a free list of their size
@@ -98,6 +82,30 @@ TweenHandle TweenManager::MoveTransform(Transform* target, Vector3 to, float dur
   tw->startTime_ = now;
   tweens_.push_back(tw);
   return tw;
+}
+
+void TweenManager::MoveTransform(TweenHandle& tw, Transform* target, Vector3 to, float duration) {
+  if (!tw || tw.use_count() != 1 || tw->IsActive()) {
+    tw = MoveTransform(target, to, duration);
+    return;
+  }
+  Tweener& t = *tw;
+  t.apply_ = nullptr;
+  t.onStart_ = nullptr;
+  t.onComplete_ = nullptr;
+  t.join_.reset();
+  t.moveTarget_ = target;
+  t.moveFrom_ = {};
+  t.moveTo_ = to;
+  t.duration_ = std::max(0.0f, duration);
+  t.delay_ = 0;
+  t.elapsed_ = 0;
+  t.startTime_ = now;
+  t.ease_ = Ease::OutQuad;
+  t.killed_ = false;
+  t.completed_ = false;
+  t.begun_ = false;
+  tweens_.push_back(tw);
 }
 
 void TweenManager::BeginFrame(double frameTime) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,7 +19,22 @@ struct TweenJoin {
 using TweenJoinHandle = std::shared_ptr<TweenJoin>;
 
 enum class Ease { Linear, OutQuad, InQuad, InOutQuad, OutBack };
-float ApplyEase(Ease ease, float t);
+// Inline: it runs for every tween in every frame.
+inline float ApplyEase(Ease ease, float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  switch (ease) {
+    case Ease::Linear: return t;
+    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
+    case Ease::InQuad: return t * t;
+    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+    case Ease::OutBack: {
+      const float c1 = 1.70158f, c3 = c1 + 1;
+      float u = t - 1;
+      return 1 + c3 * u * u * u + c1 * u * u;
+    }
+  }
+  return t;
+}
 
 // One running tween. Handles stay valid after the tween ended; Kill() stops it
 // without running its completion.
@@ -78,6 +94,9 @@ class TweenManager {
   // Advances the marked tweens; completions may start new ones.
   void Advance(float dt);
   TweenHandle MoveTransform(Transform* target, Vector3 to, float duration);
+  // The same move, made in `tw`'s storage when `tw` is the only hold on an
+  // ended tween (it has left the list); otherwise a new tween. `tw` is then the new move.
+  void MoveTransform(TweenHandle& tw, Transform* target, Vector3 to, float duration);
   std::optional<double> NextEndTime() const;
   size_t ActiveCount() const;
   // Safe from inside a completion: the pass then only skips the killed tweens.

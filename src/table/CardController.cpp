@@ -68,16 +68,16 @@ void CardController::SetSprieCard(const std::string& sprite) {
   if (ShadowRenderer) ShadowRenderer->sprite = sprite;
 }
 
+// A card moves many times a round: its last flight, once ended, lends its
+// storage to the next (a running one keeps running beside the new one).
 void CardController::MoveTo(Vector3 pos, std::function<void()> onComplete) {
-  TweenHandle tw = Tween::Move(&gameObject->transform, pos, 0.35f);
-  if (onComplete) tw->OnComplete(std::move(onComplete));
-  currentTweener = std::move(tw);
+  Scene::Current()->tweens.MoveTransform(currentTweener, &gameObject->transform, pos, 0.35f);
+  if (onComplete) currentTweener->OnComplete(std::move(onComplete));
 }
 
 void CardController::MoveTo(Vector3 pos, TweenJoinHandle join) {
-  TweenHandle tw = Tween::Move(&gameObject->transform, pos, 0.35f);
-  if (join) tw->JoinCompletion(std::move(join));
-  currentTweener = std::move(tw);
+  Scene::Current()->tweens.MoveTransform(currentTweener, &gameObject->transform, pos, 0.35f);
+  if (join) currentTweener->JoinCompletion(std::move(join));
 }
 
 void CardController::Update() {

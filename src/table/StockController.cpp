@@ -9,10 +9,11 @@
 #include "table/SimplePoolManager.h"
 
 void StockController::Update() {
+  // No touch, nothing to do: the cheapest test first, as this runs every frame.
+  if (!Input::PointerDown()) return;
   GameManger* gm = GameManger::Instance();
   if (gm->CurrentState() != GameState::Playing) return;
   if (Type == StockType::FaceDown && gm->CanPass()) return;  // only the upcard may be taken
-  if (!Input::PointerDown()) return;
   if (UiEvents::IsPointerOverScreen()) return;
   hit = Physics::Raycast(Input::pointerPosition());
   if (hit && hit.gameObject() == gameObject) OnDrawing(Type);
