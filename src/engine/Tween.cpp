@@ -11,10 +11,19 @@ namespace {
 // Tweens and joins are made and dropped by the hundred each round: their
 // blocks (object and count together) go back to a free list of their size
 // instead of the heap. Lists are per thread; blocks are never returned.
+// Under the address sanitizer every block goes through the heap, so that a
+// tween used after its release is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolBlocks = false;
+#else
+constexpr bool kPoolBlocks = true;
+#endif
+
 template <size_t Size>
 class BlockPool {
  public:
   static void* Take() {
+    if (!kPoolBlocks) return ::operator new(Size);
     if (Node* n = head_) {
       head_ = n->next;
       return n;
@@ -22,6 +31,10 @@ class BlockPool {
     return ::operator new(Size);
   }
   static void Give(void* p) {
+    if (!kPoolBlocks) {
+      ::operator delete(p);
+      return;
+    }
     Node* n = static_cast<Node*>(p);
     n->next = head_;
     head_ = n;
