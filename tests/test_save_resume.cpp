@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "GameFixture.h"
 #include "engine/Json.h"
@@ -396,4 +397,35 @@ TEST_F(SaveResumeTest, RoundEndStepsOfAReplacedRoundDoNothing) {
     EXPECT_TRUE(hud()->BtnSetting->interactable);
     ExpectDealtTable();
   }
+}
+
+namespace {
+// Both seats played by the computer.
+class SavedTextTest : public GameFixture {
+ protected:
+  SceneOptions Options() const override {
+    SceneOptions o = GameFixture::Options();
+    o.player1AI = true;
+    return o;
+  }
+};
+}  // namespace
+
+// The round writes its saved text straight from the piles and hands: at every
+// moment of the deal and the play it is the text of the record it would build.
+TEST_F(SavedTextTest, SavedTextIsTheTextOfTheRecordAtEveryMoment) {
+  std::set<GameState> states;
+  for (int round = 0; round < 3; ++round) {
+    gm()->ResetAndStartGame(PlayTurn::Prepare);
+    for (int frame = 0; frame < 60 * 600 && gm()->CurrentState() != GameState::EndRound; ++frame) {
+      gm()->SaveData();
+      states.insert(gm()->CurrentState());
+      ASSERT_EQ(Preferences::GetString(kGameData), GameDataText(gm()->CreateGameDataToSave()))
+          << "round " << round << ", frame " << frame;
+      StepFrames(1);
+    }
+    ASSERT_EQ(gm()->CurrentState(), GameState::EndRound);
+  }
+  EXPECT_TRUE(states.count(GameState::SplitCard));
+  EXPECT_TRUE(states.count(GameState::Playing));
 }

@@ -47,8 +47,10 @@ bool DataManager::HadSaveGame() const {
 
 void DataManager::SaveGameData(const GameData& gameData) {
   WriteGameDataText(gameData, gameDataText_);
-  Preferences::SwapString(PlayerPreGameDataKey, gameDataText_);
+  StoreGameDataText();
 }
+
+void DataManager::StoreGameDataText() { Preferences::SwapString(PlayerPreGameDataKey, gameDataText_); }
 
 std::optional<GameData> DataManager::LoadGameData() const { return Load<GameData>(PlayerPreGameDataKey); }
 

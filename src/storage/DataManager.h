@@ -26,6 +26,14 @@ class DataManager : public Singleton<DataManager> {
 
   bool HadSaveGame() const;
   void SaveGameData(const GameData& gameData);
+  // Stores the saved round's text as `write(std::string&)` puts it into a
+  // buffer kept from save to save: the round writes it straight from its
+  // piles and hands (with a GameDataTextWriter).
+  template <class Write>
+  void SaveGameDataText(Write&& write) {
+    write(gameDataText_);
+    StoreGameDataText();
+  }
   std::optional<GameData> LoadGameData() const;
   // Leaves the key in place with the empty text.
   void ClearGameData();
@@ -47,6 +55,7 @@ class DataManager : public Singleton<DataManager> {
   bool HadRateMe() const;
 
  private:
+  void StoreGameDataText();
   // The texts are written into these and swapped into the store, which hands
   // back the text replaced: its room serves the next save.
   std::string gameDataText_;

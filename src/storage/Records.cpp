@@ -88,37 +88,6 @@ char* PutInt(char* p, E v) {
   return PutInt(p, static_cast<int32_t>(v));
 }
 
-// 0 to 99 followed by a comma, packed for one four-byte store: the
-// characters in the low bytes (in memory order), their count in the top byte.
-constexpr std::array<uint32_t, 100> kListItems = [] {
-  std::array<uint32_t, 100> items{};
-  for (uint32_t i = 0; i < 100; ++i) {
-    const uint32_t first = '0' + (i < 10 ? i : i / 10);
-    items[i] = i < 10 ? (first | uint32_t{','} << 8 | 2u << 24)
-                      : (first | ('0' + i % 10) << 8 | uint32_t{','} << 16 | 3u << 24);
-  }
-  return items;
-}();
-
-char* PutList(char* p, const std::vector<int32_t>& list) {
-  static_assert(std::endian::native == std::endian::little);
-  *p++ = '[';
-  for (const int32_t v : list) {
-    if (static_cast<uint32_t>(v) < 100) {
-      // The fourth byte stored is written over by what follows.
-      const uint32_t item = kListItems[static_cast<size_t>(v)];
-      std::memcpy(p, &item, 4);
-      p += item >> 24;
-    } else {
-      p = PutLargeInt(p, v);
-      *p++ = ',';
-    }
-  }
-  if (!list.empty()) --p;  // the last comma
-  *p++ = ']';
-  return p;
-}
-
 // Makes `out` `capacity` characters long and gives its first character.
 char* Begin(std::string& out, size_t capacity) {
   out.resize(capacity);
@@ -128,33 +97,61 @@ char* Begin(std::string& out, size_t capacity) {
 void End(std::string& out, const char* end) { out.resize(static_cast<size_t>(end - out.data())); }
 }  // namespace
 
+// The fixed text is 184 characters, with at most 11 for each of its six
+// numbers; each item has four bytes (see List).
+GameDataTextWriter::GameDataTextWriter(std::string& out, size_t items)
+    : out_(out), p_(::Begin(out, 256 + 4 * items)) {}
+
+void GameDataTextWriter::Begin(int32_t roundId) {
+  p_ = Put(p_, "{\"RoundID\":");
+  p_ = PutInt(p_, roundId);
+  p_ = Put(p_, ",\"CardsPlayer1\":[");
+}
+
+char* GameDataTextWriter::LargeId(char* p, int32_t id) {
+  // Room for this one beyond the four bytes it had: those stay for the rest.
+  const size_t at = static_cast<size_t>(p - out_.data());
+  out_.resize(out_.size() + kMaxIntChars + 1);
+  p = PutLargeInt(out_.data() + at, id);
+  *p++ = ',';
+  return p;
+}
+
+void GameDataTextWriter::EndList() {
+  if (p_[-1] == ',') --p_;  // the last comma; an empty list still has its '['
+  switch (list_++) {
+    case 0: p_ = Put(p_, "],\"CardsPlayer2\":["); break;
+    case 1: p_ = Put(p_, "],\"FaceDownStock\":["); break;
+    case 2: p_ = Put(p_, "],\"FaceUpStock\":["); break;
+    default: *p_++ = ']'; break;
+  }
+}
+
+void GameDataTextWriter::End(int32_t turnNumber, int32_t totalPassCount, GameState state,
+                             const PlayerStatus& current) {
+  p_ = Put(p_, ",\"TurnNumber\":");
+  p_ = PutInt(p_, turnNumber);
+  p_ = Put(p_, ",\"TotalPassCount\":");
+  p_ = PutInt(p_, totalPassCount);
+  p_ = Put(p_, ",\"CurrentGameState\":");
+  p_ = PutInt(p_, state);
+  p_ = Put(p_, ",\"CurrentPlayerCanPlay\":{\"PlayerName\":");
+  p_ = PutInt(p_, current.PlayerName);
+  p_ = Put(p_, ",\"State\":");
+  p_ = PutInt(p_, current.State);
+  p_ = Put(p_, "}}");
+  ::End(out_, p_);
+}
+
 void WriteGameDataText(const GameData& r, std::string& out) {
-  // A number and its comma for every ID and counter, plus the names.
-  const size_t numbers =
-      6 + r.CardsPlayer1.size() + r.CardsPlayer2.size() + r.FaceDownStock.size() + r.FaceUpStock.size();
-  char* p = Begin(out, numbers * (kMaxIntChars + 1) + 192);
-  p = Put(p, "{\"RoundID\":");
-  p = PutInt(p, r.RoundID);
-  p = Put(p, ",\"CardsPlayer1\":");
-  p = PutList(p, r.CardsPlayer1);
-  p = Put(p, ",\"CardsPlayer2\":");
-  p = PutList(p, r.CardsPlayer2);
-  p = Put(p, ",\"FaceDownStock\":");
-  p = PutList(p, r.FaceDownStock);
-  p = Put(p, ",\"FaceUpStock\":");
-  p = PutList(p, r.FaceUpStock);
-  p = Put(p, ",\"TurnNumber\":");
-  p = PutInt(p, r.TurnNumber);
-  p = Put(p, ",\"TotalPassCount\":");
-  p = PutInt(p, r.TotalPassCount);
-  p = Put(p, ",\"CurrentGameState\":");
-  p = PutInt(p, r.CurrentGameState);
-  p = Put(p, ",\"CurrentPlayerCanPlay\":{\"PlayerName\":");
-  p = PutInt(p, r.CurrentPlayerCanPlay.PlayerName);
-  p = Put(p, ",\"State\":");
-  p = PutInt(p, r.CurrentPlayerCanPlay.State);
-  p = Put(p, "}}");
-  End(out, p);
+  GameDataTextWriter w(out,
+                       r.CardsPlayer1.size() + r.CardsPlayer2.size() + r.FaceDownStock.size() + r.FaceUpStock.size());
+  w.Begin(r.RoundID);
+  for (const auto* list : {&r.CardsPlayer1, &r.CardsPlayer2, &r.FaceDownStock, &r.FaceUpStock}) {
+    w.List(*list, [](int32_t id) { return id; });
+    w.EndList();
+  }
+  w.End(r.TurnNumber, r.TotalPassCount, r.CurrentGameState, r.CurrentPlayerCanPlay);
 }
 
 std::string GameDataText(const GameData& r) {

@@ -1,5 +1,9 @@
 #pragma once
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -94,6 +98,67 @@ Json::Value ToJson(const GameData& r);
 // The Write form replaces the text in `out` and keeps its room for the next.
 std::string GameDataText(const GameData& r);
 void WriteGameDataText(const GameData& r, std::string& out);
+
+// The text of a GameData record written field by field, for a writer that
+// takes the card IDs from somewhere other than a record (the round saves
+// straight from its piles and hands). WriteGameDataText goes through it too,
+// so the two give one text. In this order: the constructor with the number
+// of items in all four lists together (at most), Begin, List (or a run of
+// Lists, to join ranges into one list) and EndList for each list in the
+// record's order, and finally End, which cuts `out` to the text written.
+class GameDataTextWriter {
+ public:
+  GameDataTextWriter(std::string& out, size_t items);
+  void Begin(int32_t roundId);
+  // `idOf(item)` gives the ID an item shows; items for which `has(item)` is
+  // false are left out.
+  template <class Range, class IdOf>
+  void List(const Range& items, IdOf idOf) {
+    List(items, [](const auto&) { return true; }, idOf);
+  }
+  template <class Range, class Has, class IdOf>
+  void List(const Range& items, Has has, IdOf idOf) {
+    // A local cursor: the stores through it could otherwise be the member.
+    char* p = p_;
+    for (const auto& item : items) {
+      if (!has(item)) continue;
+      const int32_t id = idOf(item);
+      // An ID and its comma in one four-byte store; the fourth byte is
+      // written over by what follows. Each item has four bytes of room.
+      if (static_cast<uint32_t>(id) < kSmallIds) {
+        const uint32_t text = kIdItems[static_cast<size_t>(id)];
+        std::memcpy(p, &text, 4);
+        p += text >> 24;
+      } else {
+        p = LargeId(p, id);
+      }
+    }
+    p_ = p;
+  }
+  void EndList();
+  void End(int32_t turnNumber, int32_t totalPassCount, GameState state, const PlayerStatus& current);
+
+ private:
+  static constexpr uint32_t kSmallIds = 100;
+  // 0 to 99 followed by a comma: the characters in the low bytes (in memory
+  // order), their count in the top byte.
+  static constexpr std::array<uint32_t, kSmallIds> kIdItems = [] {
+    static_assert(std::endian::native == std::endian::little);
+    std::array<uint32_t, kSmallIds> items{};
+    for (uint32_t i = 0; i < kSmallIds; ++i) {
+      const uint32_t first = '0' + (i < 10 ? i : i / 10);
+      items[i] = i < 10 ? (first | uint32_t{','} << 8 | 2u << 24)
+                        : (first | ('0' + i % 10) << 8 | uint32_t{','} << 16 | 3u << 24);
+    }
+    return items;
+  }();
+  // Any other number, with room made for it; gives the cursor moved on.
+  [[gnu::noinline]] char* LargeId(char* p, int32_t id);
+
+  std::string& out_;
+  char* p_ = nullptr;
+  int list_ = 0;  // the list being written, in record order
+};
 bool FromJson(const Json::Value& j, GameData& r);
 Json::Value ToJson(const RoundWin& r);
 bool FromJson(const Json::Value& j, RoundWin& r);
