@@ -1,6 +1,7 @@
 #include "sim/Simulator.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -91,21 +92,30 @@ bool ExplainCardsOutOfPlace(const GameManger& gm, std::string& why) {
 // twice, none missing. Run after every event, so the walk does only that and
 // leaves the telling to the function above, the authority when it fails.
 bool CardsInPlace(const GameManger& gm, std::string& why) {
+  // A card's bit is its id, so 1..52 give bits 1 to 52. An id of 0 or 53..63
+  // sets a bit outside those; one past 63 (or negative) leaves a bit above 5
+  // in `any`. The bits come from a table: one load and OR a card.
+  static constexpr std::array<uint64_t, 64> kBit = [] {
+    std::array<uint64_t, 64> bits{};
+    for (unsigned k = 0; k < 64; ++k) bits[k] = 1ull << k;
+    return bits;
+  }();
+  constexpr uint64_t kAll = ((1ull << 52) - 1) << 1;
   uint64_t seen = 0;
-  // An id outside 1..52 either sets a bit above 51 of `seen` or, past 64,
-  // leaves a bit above 5 in `any`.
   unsigned any = 0;
   auto mark = [&](const Card* c) {
-    const unsigned k = static_cast<unsigned>(c->ID) - 1u;
-    any |= k;
-    seen |= 1ull << (k & 63u);
+    const unsigned id = static_cast<unsigned>(c->ID);
+    any |= id;
+    seen |= kBit[id & 63u];
   };
   size_t entries = gm.faceDownCards.size() + gm.faceUpCards.size();
+#pragma GCC unroll 4
   for (const Card* c : gm.faceDownCards) mark(c);
   for (const Card* c : gm.faceUpCards) mark(c);
   bool cardless = false;
   for (const Player* p : {gm.Player_1, gm.Player_2}) {
     entries += p->Cards.size();
+#pragma GCC unroll 2
     for (const CardController* cc : p->Cards) {
       const Card* c = cc->Card();
       if (!c) {
@@ -115,7 +125,7 @@ bool CardsInPlace(const GameManger& gm, std::string& why) {
       mark(c);
     }
   }
-  if (!cardless && any < 64u && entries == 52 && seen == (1ull << 52) - 1) return true;
+  if (!cardless && any < 64u && entries == 52 && seen == kAll) return true;
   return ExplainCardsOutOfPlace(gm, why);
 }
 
