@@ -1,13 +1,16 @@
 #include "engine/Random.h"
 
 #include <chrono>
+#include <cstring>
 
 namespace {
 uint64_t ClockSeed() { return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()); }
 
 // The 64-bit Mersenne Twister, number for number the standard library's
 // mt19937_64 (a test holds it to that), defined here so that a draw inlines
-// into the loops below instead of being a call per number.
+// into the loops below instead of being a call per number. A refill also
+// tempers the whole block, two numbers at a time: every number of a block is
+// drawn sooner or later, and a draw is then a load.
 class Twister {
  public:
   explicit Twister(uint64_t seed) { Seed(seed); }
@@ -20,7 +23,7 @@ class Twister {
 
   uint64_t operator()() {
     if (p_ >= kN) Refill();
-    return Temper(x_[p_++]);
+    return out_[p_++];
   }
 
   // Hands up to `most` of the next numbers, in order, to `use`; at least one
@@ -30,7 +33,7 @@ class Twister {
     if (p_ >= kN) Refill();
     size_t p = p_;
     const size_t end = p + (most < kN - p ? most : kN - p);
-    for (; p < end; ++p) use(Temper(x_[p]));
+    for (; p < end; ++p) use(out_[p]);
     p_ = p;
   }
 
@@ -39,7 +42,18 @@ class Twister {
   static constexpr uint64_t kUpper = ~uint64_t{0} << 31, kLower = ~kUpper;
   static constexpr uint64_t kMatrix = 0xB5026F5AA96619E9ULL;
 
-  static uint64_t Temper(uint64_t z) {
+  // Two lanes: plain SSE2 on x86-64, and what the target offers elsewhere.
+  using Pair = uint64_t __attribute__((vector_size(16)));
+  static Pair Load(const uint64_t* at) {
+    Pair v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+  }
+  static void Store(uint64_t* at, Pair v) { std::memcpy(at, &v, sizeof v); }
+
+  // Written once for a number and for a pair.
+  template <class T>
+  static T Temper(T z) {
     z ^= (z >> 29) & 0x5555555555555555ULL;
     z ^= (z << 17) & 0x71D67FFFEDA60000ULL;
     z ^= (z << 37) & 0xFFF7EEE000000000ULL;
@@ -47,20 +61,30 @@ class Twister {
   }
 
   // The low bit picks the matrix by a mask: a branch on it is a coin toss.
-  static uint64_t Twist(uint64_t from, uint64_t high, uint64_t low) {
-    uint64_t y = (high & kUpper) | (low & kLower);
+  template <class T>
+  static T Twist(T from, T high, T low) {
+    T y = (high & kUpper) | (low & kLower);
     return from ^ (y >> 1) ^ (kMatrix & (0 - (y & 1)));
   }
 
-  // Once every kN numbers.
+  // Once every kN numbers. Pairs read their "from" numbers kM places away
+  // (new ones in the second half, written a pass earlier) and their next
+  // numbers one place on (not yet written): a pair at k and k + 1 reads
+  // k + 1 and k + 2 before writing k and k + 1.
   void Refill() {
-    for (size_t k = 0; k < kN - kM; ++k) x_[k] = Twist(x_[k + kM], x_[k], x_[k + 1]);
-    for (size_t k = kN - kM; k < kN - 1; ++k) x_[k] = Twist(x_[k + kM - kN], x_[k], x_[k + 1]);
+    static_assert(kM % 2 == 0 && kN % 2 == 0);
+    for (size_t k = 0; k < kN - kM; k += 2)
+      Store(&x_[k], Twist(Load(&x_[k + kM]), Load(&x_[k]), Load(&x_[k + 1])));
+    size_t k = kN - kM;
+    for (; k + 2 < kN; k += 2) Store(&x_[k], Twist(Load(&x_[k + kM - kN]), Load(&x_[k]), Load(&x_[k + 1])));
+    x_[kN - 2] = Twist(x_[kM - 2], x_[kN - 2], x_[kN - 1]);
     x_[kN - 1] = Twist(x_[kM - 1], x_[kN - 1], x_[0]);
+    for (k = 0; k < kN; k += 2) Store(&out_[k], Temper(Load(&x_[k])));
     p_ = 0;
   }
 
   uint64_t x_[kN];
+  uint64_t out_[kN];  // x_ tempered: the numbers handed out
   size_t p_ = kN;
 };
 
