@@ -235,28 +235,29 @@ void GameManger::RandomCard() {
   // A draw below 50 of 100 puts a card on the first heap, else on the second;
   // the first heap, in order, then lies below the second. The first heap is
   // compacted in place (it never overtakes the card being read) and the
-  // writes go to both sides without a branch on the coin.
+  // writes go to both sides without a branch on the coin: of the cards read
+  // so far, those not kept are on the second heap.
   std::vector<const Card*>& cards = faceDownCards;
   std::vector<const Card*>& second = shuffleSecond_;
   const size_t n = cards.size();
   second.resize(n);
-  size_t kept = 0, moved = 0;
+  const Card** deck = cards.data();
+  const Card** heap = second.data();
+  size_t kept = 0;
   constexpr size_t kBatch = 64;
   int draws[kBatch];
   for (size_t at = 0; at < n; at += kBatch) {
     const size_t m = std::min(kBatch, n - at);
     Random::Fill(0, 100, draws, m);
     for (size_t j = 0; j < m; ++j) {
-      const Card* c = cards[at + j];
-      const bool first = draws[j] < 50;
-      cards[kept] = c;
-      second[moved] = c;
-      kept += first;
-      moved += !first;
+      const size_t i = at + j;
+      const Card* c = deck[i];
+      deck[kept] = c;
+      heap[i - kept] = c;
+      kept += draws[j] < 50;
     }
   }
-  std::copy(second.begin(), second.begin() + static_cast<std::ptrdiff_t>(moved),
-            cards.begin() + static_cast<std::ptrdiff_t>(kept));
+  std::copy(heap, heap + (n - kept), deck + kept);
 }
 
 Routine GameManger::SplitCard() {
