@@ -36,6 +36,19 @@ void BM_SaveGameDataToMemoryStore(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveGameDataToMemoryStore);
 
+// The direct writer the round saves through, into a buffer kept between saves.
+void BM_WriteGameDataText(benchmark::State& state) {
+  GameData g = TypicalGameData();
+  std::string text;
+  for (auto _ : state) {
+    ++g.TurnNumber;
+    WriteGameDataText(g, text);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetLabel(std::to_string(text.size()) + " bytes");
+}
+BENCHMARK(BM_WriteGameDataText);
+
 void BM_ParseGameData(benchmark::State& state) {
   const std::string text = Json::ToText(TypicalGameData());
   for (auto _ : state) {
