@@ -173,24 +173,64 @@ void Scene::Tick(double dt) {
   ProcessUIEvents();
 
   // Update in creation order; behaviours added during the pass wait for the next frame.
-  const std::vector<Behaviour*>& list = input.pointerDown ? updaters_ : steadyUpdaters_;
-  const size_t count = list.size();
-  for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = list[i];
-    if (b->destroyed_ || !b->IsLive()) continue;
-    if (!b->started_) {
-      b->started_ = true;
-      b->Start();
-      if (b->destroyed_ || !b->IsLive()) continue;
-    }
-    b->Update();
-  }
+  if (input.pointerDown)
+    RunUpdates(updaters_, false);
+  else
+    RunUpdates(steadyUpdaters_, true);
 
   routines.Resume(time, frameCount);
   size_t before = tweens.ActiveCount();
   tweens.Advance(deltaTime);
   if (before > 0) dirty = true;
   MainThreadDispatcher::Instance().Drain();
+}
+
+inline void Scene::RunUpdate(Behaviour* b) {
+  if (!b->started_) {
+    b->started_ = true;
+    b->Start();
+    if (b->destroyed_ || !b->IsLive()) return;
+  }
+  b->Update();
+}
+
+// Most frames change no object's activity: the behaviours of inactive objects
+// are then known not to run, and only the remembered active ones are visited.
+// Once something changes activity during the pass, the rest of the list is
+// checked one by one as before.
+void Scene::RunUpdates(const std::vector<Behaviour*>& list, bool useLiveCache) {
+  const size_t count = list.size();
+  const uint64_t generation = GameObject::activityGeneration;
+  size_t from = 0;
+  if (useLiveCache && liveGeneration_ == generation && liveCount_ == count) {
+    const size_t live = liveSteady_.size();
+    size_t k = 0;
+    for (; k < live; ++k) {
+      Behaviour* b = list[liveSteady_[k]];
+      if (!b->destroyed_ && b->enabled) RunUpdate(b);
+      if (GameObject::activityGeneration != generation) break;
+    }
+    if (k == live) return;
+    from = liveSteady_[k] + 1;
+  }
+
+  // The full pass; when nothing changes activity along it, it leaves the
+  // active ones for the next frames.
+  const bool record = useLiveCache && from == 0;
+  if (record) liveSteady_.clear();
+  for (size_t i = from; i < count; ++i) {
+    Behaviour* b = list[i];
+    if (record && !b->destroyed_ && b->gameObject && b->gameObject->activeInHierarchy())
+      liveSteady_.push_back(static_cast<uint32_t>(i));
+    if (b->destroyed_ || !b->IsLive()) continue;
+    RunUpdate(b);
+  }
+  if (record && GameObject::activityGeneration == generation) {
+    liveGeneration_ = generation;
+    liveCount_ = count;
+  } else if (useLiveCache) {
+    liveGeneration_ = 0;
+  }
 }
 
 void Scene::StepFrames(int frames, double frameSeconds) {
