@@ -179,9 +179,9 @@ void Scene::Tick(double dt) {
     RunUpdates(steadyUpdaters_, true);
 
   routines.Resume(time, frameCount);
-  size_t before = tweens.ActiveCount();
+  const bool animating = tweens.AnyActive();
   tweens.Advance(deltaTime);
-  if (before > 0) dirty = true;
+  if (animating) dirty = true;
   MainThreadDispatcher::Instance().Drain();
 }
 
