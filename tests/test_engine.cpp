@@ -119,6 +119,29 @@ TEST_F(EngineTest, ActivityChangedDuringAPassCountsForTheRestOfThatPass) {
   EXPECT_EQ(trace, (std::vector<std::string>{"s.Update", "b.Update", "c.Update", "d.Update"}));
 }
 
+TEST_F(EngineTest, StartOnlyBehaviourStartsInItsPlaceEvenWhenActivatedLater) {
+  struct Starter : Behaviour {
+    Starter() { startOnly = true; }
+    void Start() override { gTrace->push_back("s.Start"); }
+  };
+  scene.CreateObject("a")->AddComponent<Recorder>("a");
+  auto* late = scene.CreateObject("late");
+  late->SetActive(false);
+  late->AddComponent<Starter>();
+  scene.CreateObject("s")->AddComponent<Starter>();
+  scene.CreateObject("b")->AddComponent<Recorder>("b");
+  trace.clear();
+  scene.Tick(0.016);
+  scene.Tick(0.016);
+  EXPECT_EQ(trace, (std::vector<std::string>{"a.Start", "a.Update", "s.Start", "b.Start", "b.Update", "a.Update",
+                                             "b.Update"}));
+  trace.clear();
+  late->SetActive(true);
+  scene.Tick(0.016);
+  scene.Tick(0.016);
+  EXPECT_EQ(trace, (std::vector<std::string>{"a.Update", "s.Start", "b.Update", "a.Update", "b.Update"}));
+}
+
 TEST_F(EngineTest, TapOnlyBehavioursUpdateOnlyInPressFramesInTheirPlace) {
   struct TapRecorder : Recorder {
     explicit TapRecorder(std::string t) : Recorder(std::move(t)) { ticksOnPointerOnly = true; }

@@ -220,10 +220,9 @@ void Scene::RunUpdates(const std::vector<Behaviour*>& list, bool useLiveCache) {
   if (record) liveSteady_.clear();
   for (size_t i = from; i < count; ++i) {
     Behaviour* b = list[i];
-    if (record && !b->destroyed_ && b->gameObject && b->gameObject->activeInHierarchy())
-      liveSteady_.push_back(static_cast<uint32_t>(i));
-    if (b->destroyed_ || !b->IsLive()) continue;
-    RunUpdate(b);
+    const bool active = !b->destroyed_ && b->gameObject && b->gameObject->activeInHierarchy();
+    if (active && b->enabled) RunUpdate(b);
+    if (record && active && !(b->startOnly && b->started_)) liveSteady_.push_back(static_cast<uint32_t>(i));
   }
   if (record && GameObject::activityGeneration == generation) {
     liveGeneration_ = generation;
