@@ -310,11 +310,16 @@ bool IsPointerOverScreen() { return gCurrent && gCurrent->uiUnderPointer != null
 GameObject* UIRaycast(Scene& scene, Vector2 canvasPoint);
 
 void Scene::ProcessUIEvents() {
-  Vector2 canvasPoint = ScreenToCanvas(input.pointerPosition);
   // The UI is hit-tested only when the pointer does something: an idle or
-  // headless frame costs nothing here.
+  // headless frame costs nothing here (no press, drag, release or scroll to handle).
   const bool pointerActive = input.pointerDown || input.pointerUp || input.pointerHeld || input.scrollY != 0;
-  uiUnderPointer = pointerActive ? UIRaycast(*this, canvasPoint) : nullptr;
+  if (!pointerActive) {
+    uiUnderPointer = nullptr;
+    pointer.lastPosition = input.pointerPosition;
+    return;
+  }
+  Vector2 canvasPoint = ScreenToCanvas(input.pointerPosition);
+  uiUnderPointer = UIRaycast(*this, canvasPoint);
 
   auto findUp = [](GameObject* o, auto pred) -> GameObject* {
     for (Transform* t = o ? &o->transform : nullptr; t; t = t->parent())
