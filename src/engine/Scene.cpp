@@ -1,6 +1,7 @@
 #include "engine/Scene.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/Dispatcher.h"
 #include "engine/Platform.h"
@@ -162,7 +163,7 @@ void Scene::Tick(double dt) {
 
   // Input snapshot: keys and edges belong to this frame only.
   bool resized = input.screenWidth != pendingInput.screenWidth || input.screenHeight != pendingInput.screenHeight;
-  input = pendingInput;
+  input = std::move(pendingInput);  // the keys move over; pending starts empty again below
   pendingInput.pointerDown = false;
   pendingInput.pointerUp = false;
   pendingInput.keysDown.clear();
