@@ -279,10 +279,10 @@ Routine GameManger::SplitCard() {
       cardController->SetGroup(CardGroup::DeadWood);
       if (splitForPlayer_1) {
         cardController->SetCardStatus(CardStatus::FaceUp);
-        Player_1->RecieveCard(cardController, [] {}, false);
+        Player_1->RecieveCard(cardController, nullptr, false);  // a dealt card needs nothing on landing
       } else {
         cardController->SetCardStatus(CardStatus::FaceDown);
-        Player_2->RecieveCard(cardController, [] {}, false);
+        Player_2->RecieveCard(cardController, nullptr, false);  // a dealt card needs nothing on landing
       }
     }
     faceDownCards.erase(faceDownCards.begin() + i);
