@@ -74,6 +74,74 @@ TEST_F(EngineTest, DisabledAndInactiveBehavioursDoNotUpdate) {
   (void)b;
 }
 
+// The frame loop remembers which objects were active while no activity changes;
+// a change made between frames or by an Update in the middle of a pass still
+// counts at once, and `enabled` is read every frame.
+TEST_F(EngineTest, ActivityChangedDuringAPassCountsForTheRestOfThatPass) {
+  struct Switcher : Recorder {
+    using Recorder::Recorder;
+    GameObject* hide = nullptr;
+    GameObject* show = nullptr;
+    bool armed = false;
+    void Update() override {
+      Recorder::Update();
+      if (!armed) return;
+      armed = false;
+      hide->SetActive(false);
+      show->SetActive(true);
+    }
+  };
+  auto* s = scene.CreateObject("s")->AddComponent<Switcher>("s");
+  auto* b = scene.CreateObject("b")->AddComponent<Recorder>("b");
+  auto* c = scene.CreateObject("c")->AddComponent<Recorder>("c");
+  auto* d = scene.CreateObject("d")->AddComponent<Recorder>("d");
+  c->gameObject->SetActive(false);
+  s->hide = b->gameObject;
+  s->show = c->gameObject;
+  scene.Tick(0.016);
+  scene.Tick(0.016);
+  trace.clear();
+  d->enabled = false;
+  scene.Tick(0.016);
+  EXPECT_EQ(trace, (std::vector<std::string>{"s.Update", "b.Update"}));
+  trace.clear();
+  d->enabled = true;
+  s->armed = true;
+  scene.Tick(0.016);
+  EXPECT_EQ(trace, (std::vector<std::string>{"s.Update", "c.Start", "c.Update", "d.Update"}));
+  trace.clear();
+  scene.Tick(0.016);
+  scene.Tick(0.016);
+  EXPECT_EQ(trace, (std::vector<std::string>{"s.Update", "c.Update", "d.Update", "s.Update", "c.Update", "d.Update"}));
+  trace.clear();
+  b->gameObject->SetActive(true);
+  scene.Tick(0.016);
+  EXPECT_EQ(trace, (std::vector<std::string>{"s.Update", "b.Update", "c.Update", "d.Update"}));
+}
+
+TEST_F(EngineTest, StartOnlyBehaviourStartsInItsPlaceEvenWhenActivatedLater) {
+  struct Starter : Behaviour {
+    Starter() { startOnly = true; }
+    void Start() override { gTrace->push_back("s.Start"); }
+  };
+  scene.CreateObject("a")->AddComponent<Recorder>("a");
+  auto* late = scene.CreateObject("late");
+  late->SetActive(false);
+  late->AddComponent<Starter>();
+  scene.CreateObject("s")->AddComponent<Starter>();
+  scene.CreateObject("b")->AddComponent<Recorder>("b");
+  trace.clear();
+  scene.Tick(0.016);
+  scene.Tick(0.016);
+  EXPECT_EQ(trace, (std::vector<std::string>{"a.Start", "a.Update", "s.Start", "b.Start", "b.Update", "a.Update",
+                                             "b.Update"}));
+  trace.clear();
+  late->SetActive(true);
+  scene.Tick(0.016);
+  scene.Tick(0.016);
+  EXPECT_EQ(trace, (std::vector<std::string>{"a.Update", "s.Start", "b.Update", "a.Update", "b.Update"}));
+}
+
 TEST_F(EngineTest, TapOnlyBehavioursUpdateOnlyInPressFramesInTheirPlace) {
   struct TapRecorder : Recorder {
     explicit TapRecorder(std::string t) : Recorder(std::move(t)) { ticksOnPointerOnly = true; }

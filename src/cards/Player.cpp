@@ -141,8 +141,6 @@ const Card* Player::LastCard() const {
 void Player::CheckEnableKnockButton() {
   GameplayHUD* hud = TableHud();
   if (!hud) return;
-  const Card* last = LastCard();
-  const int lastValue = last ? last->CardValue() : 0;
   const size_t n = Cards.size();
   const bool user = PlayerName == PlayTurn::Player1;
   const bool computer = PlayerName == PlayTurn::Player2;
@@ -154,6 +152,9 @@ void Player::CheckEnableKnockButton() {
     if (user) hud->EnablePlayer1BigGinButton(true);
     return;
   }
+  // The last card's value matters only at the discard step: looked up only there.
+  const Card* last = state == PlayerState::Discarding ? LastCard() : nullptr;
+  const int lastValue = last ? last->CardValue() : 0;
   if (state == PlayerState::Discarding && deadwoodPoint - lastValue <= 10) {
     if (user) {
       if (deadwoodPoint == lastValue)

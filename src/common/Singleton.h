@@ -19,14 +19,13 @@ inline std::string TypeDisplayName(const std::type_info& info) {
 template <class T>
 class Singleton : public Behaviour {
  public:
+  // Asked for many times a frame: the remembered answer is checked inline,
+  // the search stays out of line.
   static T* Instance() {
     Scene* scene = Scene::Current();
     if (!scene) return nullptr;
     if (cachedSceneId_ == scene->id && cached_ && !scene->IsDestroyed(cached_->gameObject)) return cached_;
-    cached_ = scene->FindObjectOfType<T>();
-    if (!cached_) cached_ = scene->CreateObject(TypeDisplayName(typeid(T)))->template AddComponent<T>();
-    cachedSceneId_ = scene->id;
-    return cached_;
+    return Lookup(scene);
   }
   // True when the current scene already has one (never creates).
   static bool Exists() {
@@ -35,6 +34,12 @@ class Singleton : public Behaviour {
   }
 
  private:
+  [[gnu::noinline]] static T* Lookup(Scene* scene) {
+    cached_ = scene->FindObjectOfType<T>();
+    if (!cached_) cached_ = scene->CreateObject(TypeDisplayName(typeid(T)))->template AddComponent<T>();
+    cachedSceneId_ = scene->id;
+    return cached_;
+  }
   static inline T* cached_ = nullptr;
   static inline uint64_t cachedSceneId_ = 0;
 };

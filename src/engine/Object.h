@@ -61,6 +61,9 @@ class Behaviour {
   // the frame loop visits them only in frames where the pointer went down
   // (in their usual place in the order), and skips them in all others.
   bool ticksOnPointerOnly = false;
+  // Components that keep the empty Update and tick only for their Start set
+  // this: once started, the frame loop leaves them out.
+  bool startOnly = false;
   // Active and enabled: the frame loop runs it.
   bool IsLive() const;
 

@@ -1,6 +1,7 @@
 #include "engine/Scene.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/Dispatcher.h"
 #include "engine/Platform.h"
@@ -162,7 +163,7 @@ void Scene::Tick(double dt) {
 
   // Input snapshot: keys and edges belong to this frame only.
   bool resized = input.screenWidth != pendingInput.screenWidth || input.screenHeight != pendingInput.screenHeight;
-  input = pendingInput;
+  input = std::move(pendingInput);  // the keys move over; pending starts empty again below
   pendingInput.pointerDown = false;
   pendingInput.pointerUp = false;
   pendingInput.keysDown.clear();
@@ -173,24 +174,63 @@ void Scene::Tick(double dt) {
   ProcessUIEvents();
 
   // Update in creation order; behaviours added during the pass wait for the next frame.
-  const std::vector<Behaviour*>& list = input.pointerDown ? updaters_ : steadyUpdaters_;
-  const size_t count = list.size();
-  for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = list[i];
-    if (b->destroyed_ || !b->IsLive()) continue;
-    if (!b->started_) {
-      b->started_ = true;
-      b->Start();
-      if (b->destroyed_ || !b->IsLive()) continue;
-    }
-    b->Update();
-  }
+  if (input.pointerDown)
+    RunUpdates(updaters_, false);
+  else
+    RunUpdates(steadyUpdaters_, true);
 
   routines.Resume(time, frameCount);
-  size_t before = tweens.ActiveCount();
+  const bool animating = tweens.AnyActive();
   tweens.Advance(deltaTime);
-  if (before > 0) dirty = true;
+  if (animating) dirty = true;
   MainThreadDispatcher::Instance().Drain();
+}
+
+inline void Scene::RunUpdate(Behaviour* b) {
+  if (!b->started_) {
+    b->started_ = true;
+    b->Start();
+    if (b->destroyed_ || !b->IsLive()) return;
+  }
+  b->Update();
+}
+
+// Most frames change no object's activity: the behaviours of inactive objects
+// are then known not to run, and only the remembered active ones are visited.
+// Once something changes activity during the pass, the rest of the list is
+// checked one by one as before.
+void Scene::RunUpdates(const std::vector<Behaviour*>& list, bool useLiveCache) {
+  const size_t count = list.size();
+  const uint64_t generation = GameObject::activityGeneration;
+  size_t from = 0;
+  if (useLiveCache && liveGeneration_ == generation && liveCount_ == count) {
+    const size_t live = liveSteady_.size();
+    size_t k = 0;
+    for (; k < live; ++k) {
+      Behaviour* b = list[liveSteady_[k]];
+      if (!b->destroyed_ && b->enabled) RunUpdate(b);
+      if (GameObject::activityGeneration != generation) break;
+    }
+    if (k == live) return;
+    from = liveSteady_[k] + 1;
+  }
+
+  // The full pass; when nothing changes activity along it, it leaves the
+  // active ones for the next frames.
+  const bool record = useLiveCache && from == 0;
+  if (record) liveSteady_.clear();
+  for (size_t i = from; i < count; ++i) {
+    Behaviour* b = list[i];
+    const bool active = !b->destroyed_ && b->gameObject && b->gameObject->activeInHierarchy();
+    if (active && b->enabled) RunUpdate(b);
+    if (record && active && !(b->startOnly && b->started_)) liveSteady_.push_back(static_cast<uint32_t>(i));
+  }
+  if (record && GameObject::activityGeneration == generation) {
+    liveGeneration_ = generation;
+    liveCount_ = count;
+  } else if (useLiveCache) {
+    liveGeneration_ = 0;
+  }
 }
 
 void Scene::StepFrames(int frames, double frameSeconds) {
@@ -271,11 +311,16 @@ bool IsPointerOverScreen() { return gCurrent && gCurrent->uiUnderPointer != null
 GameObject* UIRaycast(Scene& scene, Vector2 canvasPoint);
 
 void Scene::ProcessUIEvents() {
-  Vector2 canvasPoint = ScreenToCanvas(input.pointerPosition);
   // The UI is hit-tested only when the pointer does something: an idle or
-  // headless frame costs nothing here.
+  // headless frame costs nothing here (no press, drag, release or scroll to handle).
   const bool pointerActive = input.pointerDown || input.pointerUp || input.pointerHeld || input.scrollY != 0;
-  uiUnderPointer = pointerActive ? UIRaycast(*this, canvasPoint) : nullptr;
+  if (!pointerActive) {
+    uiUnderPointer = nullptr;
+    pointer.lastPosition = input.pointerPosition;
+    return;
+  }
+  Vector2 canvasPoint = ScreenToCanvas(input.pointerPosition);
+  uiUnderPointer = UIRaycast(*this, canvasPoint);
 
   auto findUp = [](GameObject* o, auto pred) -> GameObject* {
     for (Transform* t = o ? &o->transform : nullptr; t; t = t->parent())

@@ -103,10 +103,11 @@ void TweenManager::MoveTransform(TweenHandle& tw, Transform* target, Vector3 to,
     return;
   }
   Tweener& t = *tw;
-  t.apply_ = nullptr;
-  t.onStart_ = nullptr;
-  t.onComplete_ = nullptr;
-  t.join_.reset();
+  // An ended move has mostly nothing left in these: clear only what is set.
+  if (t.apply_) t.apply_ = nullptr;
+  if (t.onStart_) t.onStart_ = nullptr;
+  if (t.onComplete_) t.onComplete_ = nullptr;
+  if (t.join_) t.join_.reset();
   t.moveTarget_ = target;
   t.moveFrom_ = {};
   t.moveTo_ = to;
@@ -177,6 +178,10 @@ std::optional<double> TweenManager::NextEndTime() const {
 
 size_t TweenManager::ActiveCount() const {
   return std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return t->IsActive(); });
+}
+
+bool TweenManager::AnyActive() const {
+  return std::any_of(tweens_.begin(), tweens_.end(), [](auto& t) { return t->IsActive(); });
 }
 
 void TweenManager::KillAll() {

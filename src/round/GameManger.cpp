@@ -95,9 +95,10 @@ void GameManger::InitAllCard() { BuildDeck(allCardData); }
 
 const Card* GameManger::GetCardDataById(int id) const { return FindCardById(allCardData, id); }
 
-std::string GameManger::GetSpriteByCardType(CardSuit suit, CardRank rank) const {
+const std::string& GameManger::GetSpriteByCardType(CardSuit suit, CardRank rank) const {
+  static const std::string kNoSprite;
   int r = static_cast<int>(rank);
-  if (r < 0 || r > 12) return {};
+  if (r < 0 || r > 12) return kNoSprite;
   auto idx = static_cast<size_t>(r);
   switch (suit) {
     case CardSuit::Heart: return CardSkin.HeartSprite[idx];
@@ -105,7 +106,7 @@ std::string GameManger::GetSpriteByCardType(CardSuit suit, CardRank rank) const 
     case CardSuit::Club: return CardSkin.ClubSprite[idx];
     case CardSuit::Spade: return CardSkin.SpadeSprite[idx];
   }
-  return {};
+  return kNoSprite;
 }
 
 CardController* GameManger::CreateCard(const Card* cardData) {
@@ -279,10 +280,10 @@ Routine GameManger::SplitCard() {
       cardController->SetGroup(CardGroup::DeadWood);
       if (splitForPlayer_1) {
         cardController->SetCardStatus(CardStatus::FaceUp);
-        Player_1->RecieveCard(cardController, [] {}, false);
+        Player_1->RecieveCard(cardController, nullptr, false);  // a dealt card needs nothing on landing
       } else {
         cardController->SetCardStatus(CardStatus::FaceDown);
-        Player_2->RecieveCard(cardController, [] {}, false);
+        Player_2->RecieveCard(cardController, nullptr, false);  // a dealt card needs nothing on landing
       }
     }
     faceDownCards.erase(faceDownCards.begin() + i);

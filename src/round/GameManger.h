@@ -68,7 +68,8 @@ class GameManger : public Singleton<GameManger> {
   // Cards and card objects.
   void InitAllCard();
   const Card* GetCardDataById(int id) const;
-  std::string GetSpriteByCardType(CardSuit suit, CardRank rank) const;
+  // The current skin's picture (empty for no card); valid until the skin changes.
+  const std::string& GetSpriteByCardType(CardSuit suit, CardRank rank) const;
   CardController* CreateCard(const Card* cardData);
 
   // Match and round control.

@@ -31,26 +31,36 @@ constexpr float kBonusHoldSeconds = 2.0f;
 constexpr float kWideAspect = (16.0f / 9.0f + 4.0f / 3.0f) / 2;
 
 // Writes `format` into `out` with "{0}", "{1}", ... replaced by the numbers in
-// order. The HUD rewrites these texts on every arrangement: the short results
-// stay in the string's own storage, and an unchanged text is left alone.
+// order. The HUD rewrites these texts on every arrangement: the result is built
+// on the stack, and an unchanged text is left alone.
 void FormatIndexed(std::string& out, std::string_view format, std::initializer_list<int> args) {
-  std::string text;
+  // A placeholder takes at least three characters and its number at most
+  // kNumberChars, so the result is never longer than four times the format.
+  constexpr size_t kNumberChars = 11;
+  char stack[96];
+  std::string heap;
+  char* text = stack;
+  if (format.size() * 4 > sizeof stack) {
+    heap.resize(format.size() * 4);
+    text = heap.data();
+  }
+  size_t length = 0;
   for (size_t i = 0; i < format.size();) {
     const size_t close = format[i] == '{' ? format.find('}', i) : std::string_view::npos;
     size_t index = 0;
     if (close != std::string_view::npos && close > i + 1) {
       const auto [end, err] = std::from_chars(format.data() + i + 1, format.data() + close, index);
       if (err == std::errc() && end == format.data() + close && index < args.size()) {
-        char digits[16];
-        const auto r = std::to_chars(digits, digits + sizeof digits, *(args.begin() + index));
-        text.append(digits, r.ptr);
+        const auto r = std::to_chars(text + length, text + length + kNumberChars, *(args.begin() + index));
+        length = static_cast<size_t>(r.ptr - text);
         i = close + 1;
         continue;
       }
     }
-    text.push_back(format[i++]);
+    text[length++] = format[i++];
   }
-  if (out != text) out = std::move(text);
+  const std::string_view result(text, length);
+  if (out != result) out.assign(result);
 }
 
 bool IsSeat(PlayTurn player) { return player == PlayTurn::Player1 || player == PlayTurn::Player2; }
@@ -79,8 +89,14 @@ void GameplayHUD::Update() { ShowBackButtonForAspect(); }
 void GameplayHUD::ShowBackButtonForAspect() {
   Scene* scene = gameObject->scene();
   if (!scene) return;
-  const Vector2 size = scene->CanvasSize();
-  const bool wide = size.y <= 0 || size.x / size.y >= kWideAspect;
+  // The canvas shape follows the window size alone: worked out again only when that changes.
+  if (scene->input.screenWidth != aspectWidth_ || scene->input.screenHeight != aspectHeight_) {
+    aspectWidth_ = scene->input.screenWidth;
+    aspectHeight_ = scene->input.screenHeight;
+    const Vector2 size = scene->CanvasSize();
+    wideAspect_ = size.y <= 0 || size.x / size.y >= kWideAspect;
+  }
+  const bool wide = wideAspect_;
   if (BtnBack_16_9 && BtnBack_16_9->gameObject->activeSelf() != wide) BtnBack_16_9->gameObject->SetActive(wide);
   if (BtnBack_4_3 && BtnBack_4_3->gameObject->activeSelf() == wide) BtnBack_4_3->gameObject->SetActive(!wide);
 }

@@ -105,4 +105,8 @@ class GameplayHUD : public Behaviour {
   RectTransform* ScoreAnim(PlayTurn player) const;
   RectTransform* ScoreAnimAnchor(PlayTurn player) const;
   void ShowBackButtonForAspect();
+  // The window size the back-button choice was made for, and that choice.
+  int aspectWidth_ = -1;
+  int aspectHeight_ = -1;
+  bool wideAspect_ = true;
 };

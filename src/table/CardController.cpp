@@ -11,9 +11,13 @@ void CardController::Awake() {
   if (FaceDownRenderer && FaceUpRenderer) SetCardStatus(::CardStatus::FaceDown);
 }
 
+// Every arrangement sets the group of every card in the hand, mostly to what it
+// already was: a mark name already in place is not copied again.
 void CardController::SetGroupID(int32_t value) {
   groupID = value;
-  if (value >= 0 && static_cast<size_t>(value) < GroupMarks.size()) usingMark = GroupMarks[static_cast<size_t>(value)];
+  if (value < 0 || static_cast<size_t>(value) >= GroupMarks.size()) return;
+  const std::string& mark = GroupMarks[static_cast<size_t>(value)];
+  if (usingMark != mark) usingMark = mark;
 }
 
 void CardController::SetGroup(CardGroup value) {
@@ -24,7 +28,7 @@ void CardController::SetGroup(CardGroup value) {
     return;
   }
   if (cardStatus == ::CardStatus::FaceUp) GroupMark->color = SetAndRunColor;
-  GroupMark->sprite = usingMark;
+  if (GroupMark->sprite != usingMark) GroupMark->sprite = usingMark;
 }
 
 void CardController::SetCardStatus(::CardStatus value) {
