@@ -13,13 +13,9 @@
 namespace {
 
 // Pixels per reference unit when the 1920 x 1080 canvas is fitted to a window.
-double CanvasScale(int windowWidth, int windowHeight) {
-  return std::min(windowWidth / 1920.0, windowHeight / 1080.0);
-}
+double CanvasScale(int windowWidth, int windowHeight) { return std::min(windowWidth / 1920.0, windowHeight / 1080.0); }
 
-int Pixels(float reference, double scale) {
-  return std::max(1, static_cast<int>(std::lround(reference * scale)));
-}
+int Pixels(float reference, double scale) { return std::max(1, static_cast<int>(std::lround(reference * scale))); }
 
 void BM_BuildSkinTextures(benchmark::State& state) {
   const int skin = static_cast<int>(state.range(0));
@@ -40,8 +36,8 @@ void BM_BuildSkinTextures(benchmark::State& state) {
     benchmark::DoNotOptimize(pixmap.pixels.data());
   }
   state.SetLabel("card " + std::to_string(cardW) + "x" + std::to_string(cardH));
-  state.counters["sprites/s"] = benchmark::Counter(static_cast<double>(faces.size() + 2),
-                                                   benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["sprites/s"] =
+      benchmark::Counter(static_cast<double>(faces.size() + 2), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_BuildSkinTextures)
     ->ArgNames({"skin", "winW", "winH"})

@@ -121,12 +121,7 @@ void BM_DrawDecision(benchmark::State& state) {
   }
   state.counters["upcard"] = benchmark::Counter(static_cast<double>(upcards) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_DrawDecision)
-    ->ArgNames({"diff", "firstUpcard"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({2, 0})
-    ->Args({2, 1});
+BENCHMARK(BM_DrawDecision)->ArgNames({"diff", "firstUpcard"})->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({2, 1});
 
 void BM_DiscardDecision(benchmark::State& state) {
   Table& t = Bare();

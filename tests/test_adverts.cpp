@@ -10,8 +10,8 @@
 #include "menus/MainMenuHUD.h"
 #include "screens/GameplayHUD.h"
 #include "screens/HUDManager.h"
-#include "table/StockController.h"
 #include "services/HouseAdvert.h"
+#include "table/StockController.h"
 
 namespace {
 AnalyticsEvent Ev(const std::string& name, const std::string& param, const std::string& value) {
@@ -90,7 +90,7 @@ TEST_F(AdvertTest, ALoadedAdvertHoldsTheContinuationUntilItCloses) {
 
   const size_t loadsBefore = adverts->loads.size();
   ASSERT_TRUE(adverts->Close());
-  EXPECT_EQ(runs, 0);  // queued for the main thread, not run inside the event
+  EXPECT_EQ(runs, 0);                                 // queued for the main thread, not run inside the event
   EXPECT_EQ(adverts->loads.size(), loadsBefore + 1);  // the next advert loads at once
   StepFrames(1);
   EXPECT_EQ(runs, 1);

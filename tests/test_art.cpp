@@ -94,16 +94,11 @@ class ScopedEnv {
 // The handles the game is built against; a misspelt handle in the art would
 // leave a hole on the table.
 const char* const kRequiredHandles[] = {
-    "face/0/Heart/A",  "face/0/Spade/K", "face/1/Diamond/10",
-    "face/1/Club/Q",   "face/2/Heart/7", "face/2/Spade/J",
-    "back/0",          "back/3",         "icon/back/0",
-    "icon/back/3",     "bg/0",           "bg/3",
-    "icon/bg/0",       "icon/bg/3",      "card/shadow",
-    "meld/0",          "meld/7",         "badge/Pass",
-    "badge/Knock",     "badge/UnderCut", "badge/GoGin",
-    "badge/BigGin",    "badge/Tie",      "ui/button",
-    "ui/button-green", "ui/button-red",  "ui/panel",
-    "ui/border",       "ui/avatar/1",    "ui/avatar/2",
+    "face/0/Heart/A",  "face/0/Spade/K", "face/1/Diamond/10", "face/1/Club/Q", "face/2/Heart/7", "face/2/Spade/J",
+    "back/0",          "back/3",         "icon/back/0",       "icon/back/3",   "bg/0",           "bg/3",
+    "icon/bg/0",       "icon/bg/3",      "card/shadow",       "meld/0",        "meld/7",         "badge/Pass",
+    "badge/Knock",     "badge/UnderCut", "badge/GoGin",       "badge/BigGin",  "badge/Tie",      "ui/button",
+    "ui/button-green", "ui/button-red",  "ui/panel",          "ui/border",     "ui/avatar/1",    "ui/avatar/2",
     "ui/black",        "ui/white",
 };
 
@@ -224,8 +219,7 @@ TEST(ArtSkins, SkinHandlesAreTheFourSuitListsInRankOrder) {
     EXPECT_EQ(handles[26 + 11], prefix + "Club/Q");
     EXPECT_EQ(handles[51], prefix + "Spade/K");
     for (int suit = 0; suit < 4; ++suit)
-      for (int rank = 0; rank < 13; ++rank)
-        EXPECT_EQ(handles[suit * 13 + rank], art::FaceHandle(skin, suit, rank));
+      for (int rank = 0; rank < 13; ++rank) EXPECT_EQ(handles[suit * 13 + rank], art::FaceHandle(skin, suit, rank));
   }
   EXPECT_TRUE(art::SkinHandles(-1).empty());
   EXPECT_TRUE(art::SkinHandles(art::FaceSkinCount()).empty());

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "engine/Prefs.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Render.h"
 #include "engine/RenderList.h"
 #include "screens/CardItem.h"

@@ -55,10 +55,9 @@ TEST(Deck, FindCardById) {
 
 TEST(Card, RankSetsValue) {
   const std::pair<CardRank, int> table[] = {
-      {CardRank::A, 1},    {CardRank::Two, 2},  {CardRank::Three, 3}, {CardRank::Four, 4},
-      {CardRank::Five, 5}, {CardRank::Six, 6},  {CardRank::Seven, 7}, {CardRank::Eight, 8},
-      {CardRank::Nine, 9}, {CardRank::Ten, 10}, {CardRank::J, 10},    {CardRank::Q, 10},
-      {CardRank::K, 10},
+      {CardRank::A, 1},   {CardRank::Two, 2},   {CardRank::Three, 3}, {CardRank::Four, 4}, {CardRank::Five, 5},
+      {CardRank::Six, 6}, {CardRank::Seven, 7}, {CardRank::Eight, 8}, {CardRank::Nine, 9}, {CardRank::Ten, 10},
+      {CardRank::J, 10},  {CardRank::Q, 10},    {CardRank::K, 10},
   };
   for (const auto& [rank, value] : table) {
     EXPECT_EQ(Card(1, CardSuit::Heart, rank).CardValue(), value) << ToString(rank);

@@ -54,8 +54,8 @@ TEST_F(EngineTest, FrameRunsUpdatesInCreationOrderThenRoutinesThenTweensThenQueu
   Tween::Delay(0.001f)->OnComplete([this] { trace.push_back("tween"); });
   MainThreadDispatcher::Instance().Enqueue([this] { trace.push_back("queue"); });
   scene.Tick(1.0 / 60);
-  std::vector<std::string> expected{"a.Awake", "b.Awake", "a.Start", "a.Update", "b.Start",
-                                    "b.Update", "routine", "tween", "queue"};
+  std::vector<std::string> expected{"a.Awake",  "b.Awake", "a.Start", "a.Update", "b.Start",
+                                    "b.Update", "routine", "tween",   "queue"};
   EXPECT_EQ(trace, expected);
 }
 

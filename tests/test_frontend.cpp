@@ -73,7 +73,7 @@ TEST(CommandLine, AcceptsEveryOptionInBothGnuForms) {
   EXPECT_EQ(q.options.seed, 18446744073709551615u);
 
   EXPECT_TRUE(Parse({}).ok());
-  EXPECT_TRUE(Parse({"--arrange="}).ok());  // an empty hand is the command's to reject
+  EXPECT_TRUE(Parse({"--arrange="}).ok());                            // an empty hand is the command's to reject
   EXPECT_EQ(Parse({"--seed", "1", "--seed", "2"}).options.seed, 2u);  // the last one wins
 }
 
@@ -165,7 +165,7 @@ TEST(FitPreserveAspect, CentresThePictureInsideTheBox) {
   const std::vector<Case> cases{
       {{0, 0, 100, 100}, 150, 210, {(100 - 100 * 150.0f / 210) / 2, 0, 100 * 150.0f / 210, 100}},
       {{10, 20, 200, 50}, 100, 100, {85, 20, 50, 50}},
-      {{0, 0, 80, 40}, 0, 0, {0, 0, 80, 40}},        // unknown aspect: the box
+      {{0, 0, 80, 40}, 0, 0, {0, 0, 80, 40}},          // unknown aspect: the box
       {{100, 0, -50, 100}, 1, 1, {100, 25, -50, 50}},  // a mirrored box stays mirrored
   };
   for (const Case& c : cases) {
@@ -198,7 +198,9 @@ TEST(FrameFingerprint, SeesEveryFieldThatChangesThePicture) {
       [](DrawItem& d) { d.bold = true; },
       [](DrawItem& d) { d.alignment = TextAnchor::UpperLeft; },
       [](DrawItem& d) { d.preserveAspect = true; },
-      [](DrawItem& d) { d.clip = Rect{0, 0, 10, 10}; },
+      [](DrawItem& d) {
+        d.clip = Rect{0, 0, 10, 10};
+      },
       [](DrawItem& d) { d.fontSize = 30; },
   };
   for (size_t i = 0; i < changes.size(); ++i) {
@@ -225,8 +227,7 @@ TEST(Pacing, FullRateWhileMovingIdleRateOtherwiseAndWakeUpsOnTime) {
       {false, true, std::nullopt, due + frame},  // a touch is answered in the next frame
       {false, false, 0.04, ran + 0.04},          // a routine wake-up pulls the tick forward exactly
       {false, false, 0.0, ran + frame},          // due now: next frame, never a busy loop
-      {false, false, 0.005, ran + frame},
-      {false, false, 3.0, ran + idle},           // far away: the idle tick comes first
+      {false, false, 0.005, ran + frame},       {false, false, 3.0, ran + idle},  // far away: the idle tick comes first
       {true, false, 0.04, due + frame},
   };
   for (const Case& c : cases) {
@@ -384,8 +385,8 @@ TEST(Placeholder, CardShapeInAColourOfItsHandle) {
   PlaceholderSprite("face/9/Spade/K", 50, 70, b);
   PlaceholderSprite("bg/9", 20, 10, felt);
   ASSERT_EQ(a.size(), 50u * 70u);
-  EXPECT_EQ(a[0] >> 24, 0u);                   // rounded corner
-  EXPECT_EQ(a[35 * 50 + 25] >> 24, 255u);      // solid middle
+  EXPECT_EQ(a[0] >> 24, 0u);                    // rounded corner
+  EXPECT_EQ(a[35 * 50 + 25] >> 24, 255u);       // solid middle
   EXPECT_NE(a[35 * 50 + 25], b[35 * 50 + 25]);  // another handle, another colour
   for (uint32_t p : felt) EXPECT_EQ(p >> 24, 255u);
 }
@@ -567,12 +568,12 @@ TEST_F(WindowLoop, ScreenshotShowsTheCanvasWhereTheLayoutPutsIt) {
   ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
   EXPECT_EQ(cairo_image_surface_get_width(s), 1280);
   EXPECT_EQ(cairo_image_surface_get_height(s), 720);
-  EXPECT_EQ(PixelAt(s, 10, 10), 0xff0000u);     // left half red
+  EXPECT_EQ(PixelAt(s, 10, 10), 0xff0000u);  // left half red
   EXPECT_EQ(PixelAt(s, 639, 710), 0xff0000u);
-  EXPECT_EQ(PixelAt(s, 641, 710), 0x000000u);   // right half black
-  EXPECT_EQ(PixelAt(s, 960, 360), 0x0000ffu);   // the masked panel at canvas (480, 0)
+  EXPECT_EQ(PixelAt(s, 641, 710), 0x000000u);  // right half black
+  EXPECT_EQ(PixelAt(s, 960, 360), 0x0000ffu);  // the masked panel at canvas (480, 0)
   EXPECT_EQ(PixelAt(s, 960, 360 + 60), 0x0000ffu);
-  EXPECT_EQ(PixelAt(s, 960, 360 + 75), 0x000000u);  // cut at the mask's edge (100 units = 66.7 px)
+  EXPECT_EQ(PixelAt(s, 960, 360 + 75), 0x000000u);   // cut at the mask's edge (100 units = 66.7 px)
   EXPECT_NE(PixelAt(s, 960, 360 - 267), 0x000000u);  // the card back at world (4.8, 4.0)
   cairo_surface_destroy(s);
 }

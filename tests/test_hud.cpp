@@ -368,8 +368,8 @@ TEST_F(HudTest, HandsOfElevenAndTwelveCardsFitTheTable) {
                            std::pair{"settings", hd->BtnSetting}, std::pair{"back", hd->BtnBack_16_9},
                            std::pair{"back 4:3", hd->BtnBack_4_3}})
       fixed.push_back({name, UiBox(b->gameObject->GetComponent<RectTransform>())});
-    for (auto [name, rt] : {std::pair{"avatar 1", hd->Boder_1->rectTransform()},
-                            std::pair{"avatar 2", hd->Boder_2->rectTransform()}})
+    for (auto [name, rt] :
+         {std::pair{"avatar 1", hd->Boder_1->rectTransform()}, std::pair{"avatar 2", hd->Boder_2->rectTransform()}})
       fixed.push_back({name, UiBox(rt)});
 
     for (int count : {10, 11, 12}) {
@@ -478,7 +478,7 @@ TEST_F(HudTest, ScoreLabelFliesToTheOtherAnchorInOneSecondThenResets) {
     EXPECT_GT(Vector3::Distance(mid, home), 0.5f);
     EXPECT_GT(Vector3::Distance(mid, away), 0.5f);
     EXPECT_FLOAT_EQ(label->transform().localScale.x, 1.0f);  // visible in flight
-    Step(0.4);  // 0.9 s
+    Step(0.4);                                               // 0.9 s
     EXPECT_EQ(done, 0);
     Step(0.15);
     EXPECT_EQ(done, 1);

@@ -93,22 +93,19 @@ TEST(ArrangeHand, EdgeCases) {
       {"no wrap", "QH KH AH", "deadwood: AH QH KH", 21},
       {"whole suit closes at the king", "KS QS JS 10S 9S 8S 7S 6S 5S 4S 3S 2S AS",
        "run 0: AS 2S 3S 4S 5S 6S 7S 8S 9S 10S JS QS KS", 0},
-      {"run of six is one run", "3S 4S 5S 6S 7S 8S KD 2C",
-       "run 0: 3S 4S 5S 6S 7S 8S; deadwood: 2C KD", 12},
+      {"run of six is one run", "3S 4S 5S 6S 7S 8S KD 2C", "run 0: 3S 4S 5S 6S 7S 8S; deadwood: 2C KD", 12},
       {"four of a kind is one set", "8S 8C 8D 8H 3D", "set 0: 8H 8D 8C 8S; deadwood: 3D", 3},
-      {"sets-first wins", "4H 5H 6H 7H 7D 7C 2C 9S KS JD",
-       "run 0: 4H 5H 6H; set 1: 7H 7D 7C; deadwood: 2C 9S JD KS", 31},
-      {"runs-first wins", "5H 6H 7H 7D 7C 7S 2C 9S KD JC",
-       "run 0: 5H 6H 7H; set 1: 7D 7C 7S; deadwood: 2C 9S JC KD", 31},
+      {"sets-first wins", "4H 5H 6H 7H 7D 7C 2C 9S KS JD", "run 0: 4H 5H 6H; set 1: 7H 7D 7C; deadwood: 2C 9S JD KS",
+       31},
+      {"runs-first wins", "5H 6H 7H 7D 7C 7S 2C 9S KD JC", "run 0: 5H 6H 7H; set 1: 7D 7C 7S; deadwood: 2C 9S JC KD",
+       31},
       {"greedy 34 though 31 exists", "7H 7D 7C 7S 8H 9H 5S 6S QD KC",
        "run 0: 7H 8H 9H; run 1: 5S 6S 7S; deadwood: 7D 7C QD KC", 34},
       {"tie goes to runs-first", "QD JH 2S KH QC QH", "run 0: JH QH KH; deadwood: 2S QD QC", 22},
-      {"deadwood by rank then suit", "9S 9H 2C 3D 4D 5D", "run 0: 3D 4D 5D; deadwood: 2C 9H 9S",
-       20},
+      {"deadwood by rank then suit", "9S 9H 2C 3D 4D 5D", "run 0: 3D 4D 5D; deadwood: 2C 9H 9S", 20},
       {"runs numbered before sets", "KC 9D AH 2H 3H 5S 6S 7S KH KD 2C JS 7D",
        "run 0: AH 2H 3H; run 1: 5S 6S 7S; set 2: KH KD KC; deadwood: 2C 7D 9D JS", 28},
-      {"gin", "AH 2H 3H 4H 5C 5D 5S 10D JD QD",
-       "run 0: AH 2H 3H 4H; run 1: 10D JD QD; set 2: 5D 5C 5S", 0},
+      {"gin", "AH 2H 3H 4H 5C 5D 5S 10D JD QD", "run 0: AH 2H 3H 4H; run 1: 10D JD QD; set 2: 5D 5C 5S", 0},
       {"guess card counted once", "2C 5H 9S", "deadwood: 2C 5H 9S", 16, "KD", 26},
       {"guess card among melds", "3D 4D 5D 9C", "run 0: 3D 4D 5D; deadwood: 9C", 9, "AS", 10},
       {"empty hand", "", "", 0, "KD", 0},
@@ -147,11 +144,8 @@ TEST(SplitSetAndRunGroup, StretchesOfEqualNumberAndKind) {
   const std::vector<Group> groups = {G{0, run, 1},  G{0, run, 5},   G{0, set, 9},  G{1, set, 10},
                                      G{0, run, 13}, G{-1, dead, 2}, G{-1, dead, 3}};
   const auto stretches = SplitSetAndRunGroup(groups);
-  const std::vector<std::vector<Group>> expected = {{G{0, run, 1}, G{0, run, 5}},
-                                                    {G{0, set, 9}},
-                                                    {G{1, set, 10}},
-                                                    {G{0, run, 13}},
-                                                    {G{-1, dead, 2}, G{-1, dead, 3}}};
+  const std::vector<std::vector<Group>> expected = {
+      {G{0, run, 1}, G{0, run, 5}}, {G{0, set, 9}}, {G{1, set, 10}}, {G{0, run, 13}}, {G{-1, dead, 2}, G{-1, dead, 3}}};
   EXPECT_EQ(stretches, expected);
   EXPECT_TRUE(SplitSetAndRunGroup({}).empty());
 }
@@ -177,8 +171,7 @@ TEST(MeldFinders, FindAndConsume) {
       {"sequence and pair", "5D 6D 9H 9S", S, 2, "5D 6D", "9H 9S", ""},
       {"pair taken before the sequence", "5D 6D 6H", S, 2, "", "6H 6D", "5D"},
       {"sequence taken before the pair", "5D 6D 6H", R, 2, "5D 6D", "", "6H"},
-      {"sequences by suit, then rank", "QS KS 4H 5H 6H 8H 9H", S, 2, "4H 5H 6H | 8H 9H | QS KS", "",
-       ""},
+      {"sequences by suit, then rank", "QS KS 4H 5H 6H 8H 9H", S, 2, "4H 5H 6H | 8H 9H | QS KS", "", ""},
       {"two-card pieces are not melds at 3", "5D 6D 9H 9S", S, 3, "", "", "5D 6D 9H 9S"},
       {"sets by rank, suits in order", "KS KH 2S 2D 2C 7C", R, 3, "", "2D 2C 2S", "7C KH KS"},
       {"run across a gap is two", "AH 2H 3H 5H 6H 7H", R, 3, "AH 2H 3H | 5H 6H 7H", "", ""},

@@ -50,14 +50,12 @@ class OpponentTest : public GameFixture {
     SetUp();
   }
 
-  void Record(const Player* p, const std::string& move) {
-    moves.push_back(p == p2() ? move : "user " + move);
-  }
+  void Record(const Player* p, const std::string& move) { moves.push_back(p == p2() ? move : "user " + move); }
 
   // The computer's seat holds `computerHand`; `upcards` and `stockTop` go on top of
   // their piles (last = top). The user holds cards that none of these name.
-  void Position(const std::string& computerHand, const std::string& upcards = "",
-                const std::string& stockTop = "", const std::string& userHand = "") {
+  void Position(const std::string& computerHand, const std::string& upcards = "", const std::string& stockTop = "",
+                const std::string& userHand = "") {
     std::set<int> used;
     for (const std::string* text : {&computerHand, &upcards, &stockTop}) {
       if (text->empty()) continue;
@@ -106,13 +104,13 @@ TEST_F(OpponentTest, KnockAndGinTestsFollowTheDeadwoodLeftAfterTheLastCard) {
     const char* hand;
     bool knock, gin;
   } cases[] = {
-      {"2D 8C 9S", true, false},            // 19 - 9 = 10: exactly at the limit
-      {"3D 8C 9S", false, false},           // 20 - 9 = 11
+      {"2D 8C 9S", true, false},               // 19 - 9 = 10: exactly at the limit
+      {"3D 8C 9S", false, false},              // 20 - 9 = 11
       {"AH 2H 3H 4C 5S 6H 7D", false, false},  // 22 - 7 = 15 beside the run
-      {"KS", true, true},                   // the only deadwood
+      {"KS", true, true},                      // the only deadwood
       {"AH 2H 3H KS", true, true},
-      {"9H 9S", true, false},               // 18 - 9
-      {"AH 2H 3H", true, false},            // no deadwood: the last meld card is the last card
+      {"9H 9S", true, false},     // 18 - 9
+      {"AH 2H 3H", true, false},  // no deadwood: the last meld card is the last card
   };
   DealToComputer();
   for (const Case& c : cases) {
@@ -139,9 +137,9 @@ TEST_F(OpponentTest, MeldCheckLooksAtTheWholeHandWithTheCandidate) {
       {"2H 5D 9S JC 3C 6H 10D QS 4S KH", "KD", false},  // a pair with K♥ only
       {"8H 8D 2S 4C 6D JH QC KS 3H 10S", "8C", true},   // completes a set
       {"2H 5D 9S JC 3C 6H 10D QS 4S KH", "4H", false},
-      {"2H 3H 9S JC 5C 6S 10D QS 7D KH", "4H", true},   // completes a run
-      {"4S 5S 6S 2H 9D JC 3C 8H 10C KH", "KD", true},   // the hand already holds a run
-      {"5H 6H 7D 7C 2S 4C 9D JH QC KS", "7H", true},    // both a set and a run
+      {"2H 3H 9S JC 5C 6S 10D QS 7D KH", "4H", true},  // completes a run
+      {"4S 5S 6S 2H 9D JC 3C 8H 10C KH", "KD", true},  // the hand already holds a run
+      {"5H 6H 7D 7C 2S 4C 9D JH QC KS", "7H", true},   // both a set and a run
   };
   DealToComputer();
   for (const Case& c : cases) {
@@ -197,7 +195,8 @@ TEST_F(OpponentTest, HandWithARenumberedCardIsEvaluatedByItsSuitAndRank) {
   std::vector<std::pair<int, int>> expected;
   for (const char* g : guesses) {
     const Card* guess = gm()->GetCardDataById(CardIds(g).at(0));
-    expected.emplace_back(p2()->AiCaculateDeadwoodToDrawing(guess, false), p2()->AiCaculateDeadwoodToDrawing(guess, true));
+    expected.emplace_back(p2()->AiCaculateDeadwoodToDrawing(guess, false),
+                          p2()->AiCaculateDeadwoodToDrawing(guess, true));
   }
   CardController* fourHearts = p2()->GetCardControllerByID(CardIds("4H").at(0));
   ASSERT_NE(fourHearts, nullptr);
@@ -260,22 +259,16 @@ TEST_F(OpponentTest, DiscardChoiceTakesLooseCardThenSequenceTopThenPair) {
     bool waitForGin;
     const char* expected;  // nullptr: no preference
   } cases[] = {
-      {"2C 3D 4D", true, "2C"},
-      {"2C 3D 4D", false, "4D"},  // 2♣ is below a seven
-      {"9H 9S KC", true, "KC"},
-      {"9H 9S KC", false, "KC"},
-      {"AS 2H 3H 5C 6D", false, "3H"},
-      {"AS 2H 3H 5C 7D", false, "7D"},  // a seven is thrown
-      {"2C 5H 9S JD", false, "JD"},
-      {"5D 6D 9H 9S", true, "6D"},  // sequences before pairs
-      {"5D 6D 9H 9S", false, "6D"},
-      {"AS 3D 5C 9H 9S", false, "9S"},
-      {"4C 4S 9H 9D", false, "9D"},     // the highest pair, its later suit
-      {"5H 6H 2C 3C", false, "3C"},     // the last suit's sequence
-      {"5H 6H 6D", true, "5H"},         // the pair takes 6♥ before any sequence
-      {"5H 6H 7H 8D 8C", true, "8C"},   // the run is not a near-meld
-      {"3D 4S 5C 6H", false, nullptr},
-      {"3D 4S 5C 6H", true, "6H"},
+      {"2C 3D 4D", true, "2C"},        {"2C 3D 4D", false, "4D"},  // 2♣ is below a seven
+      {"9H 9S KC", true, "KC"},        {"9H 9S KC", false, "KC"},
+      {"AS 2H 3H 5C 6D", false, "3H"}, {"AS 2H 3H 5C 7D", false, "7D"},  // a seven is thrown
+      {"2C 5H 9S JD", false, "JD"},    {"5D 6D 9H 9S", true, "6D"},      // sequences before pairs
+      {"5D 6D 9H 9S", false, "6D"},    {"AS 3D 5C 9H 9S", false, "9S"},
+      {"4C 4S 9H 9D", false, "9D"},    // the highest pair, its later suit
+      {"5H 6H 2C 3C", false, "3C"},    // the last suit's sequence
+      {"5H 6H 6D", true, "5H"},        // the pair takes 6♥ before any sequence
+      {"5H 6H 7H 8D 8C", true, "8C"},  // the run is not a near-meld
+      {"3D 4S 5C 6H", false, nullptr}, {"3D 4S 5C 6H", true, "6H"},
       {"AH 2H 3H", false, nullptr},
   };
   DealToComputer();
@@ -501,26 +494,28 @@ TEST_F(OpponentTest, StepThatFiresAfterItsSeatLeftTheStateDoesNothing) {
     AiDifficult diff;
     std::function<void()> leave;
   } cases[] = {
-      {"draw, seat idle", PlayerState::Drawing, AiDifficult::Easy,
-       [this] { p2()->SetState(PlayerState::Idle); }},
+      {"draw, seat idle", PlayerState::Drawing, AiDifficult::Easy, [this] { p2()->SetState(PlayerState::Idle); }},
       {"draw, seat now discarding", PlayerState::Drawing, AiDifficult::Easy,
-       [this] { p2()->AI = false; p2()->SetState(PlayerState::Discarding); }},
-      {"discard, seat idle", PlayerState::Discarding, AiDifficult::Hard,
-       [this] { p2()->SetState(PlayerState::Idle); }},
+       [this] {
+         p2()->AI = false;
+         p2()->SetState(PlayerState::Discarding);
+       }},
+      {"discard, seat idle", PlayerState::Discarding, AiDifficult::Hard, [this] { p2()->SetState(PlayerState::Idle); }},
       {"discard, seat drawing", PlayerState::Discarding, AiDifficult::Hard,
-       [this] { p2()->AI = false; p2()->SetState(PlayerState::Drawing); }},
+       [this] {
+         p2()->AI = false;
+         p2()->SetState(PlayerState::Drawing);
+       }},
       {"discard, round quit", PlayerState::Discarding, AiDifficult::Hard,
        [this] { gm()->SetCurrentState(GameState::Quit); }},
-      {"draw, round quit", PlayerState::Drawing, AiDifficult::Easy,
-       [this] { gm()->SetCurrentState(GameState::Quit); }},
+      {"draw, round quit", PlayerState::Drawing, AiDifficult::Easy, [this] { gm()->SetCurrentState(GameState::Quit); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Restart();
     DealToComputer();
     // A knocking hand that Hard would hold out with: any decision would show.
-    Position(c.start == PlayerState::Drawing ? "2H 5D 9S JC 3C 6H 10D QS 4S KH"
-                                             : "6H 7H 8H 9H 10H JS QS KS 2C 3D 4D");
+    Position(c.start == PlayerState::Drawing ? "2H 5D 9S JC 3C 6H 10D QS 4S KH" : "6H 7H 8H 9H 10H JS QS KS 2C 3D 4D");
     gm()->TotalPassCount = 0;
     rangeCalls.clear();
     ScriptRandom(0);
@@ -544,8 +539,7 @@ TEST_F(OpponentTest, PendingStepsMakeOneMoveBetweenThem) {
     SCOPED_TRACE(ToString(start));
     Restart();
     DealToComputer();
-    Position(start == PlayerState::Drawing ? "2H 5D 9S JC 3C 6H 10D QS 4S KH"
-                                           : "AH 2H 3H 4H 10D JD QD KD 3D 8C 9S");
+    Position(start == PlayerState::Drawing ? "2H 5D 9S JC 3C 6H 10D QS 4S KH" : "AH 2H 3H 4H 10D JD QD KD 3D 8C 9S");
     gm()->TotalPassCount = 0;
     Arm(start, AiDifficult::Normal);
     Step(0.1);
@@ -570,8 +564,7 @@ TEST_F(OpponentTest, UnknownDifficultyMakesNoMove) {
     SCOPED_TRACE(ToString(start));
     Restart();
     DealToComputer();
-    Position(start == PlayerState::Drawing ? "2H 5D 9S JC 3C 6H 10D QS 4S KH"
-                                           : "AH 2H 3H 4D 5D 6D 7C 8C 9C 10C KS");
+    Position(start == PlayerState::Drawing ? "2H 5D 9S JC 3C 6H 10D QS 4S KH" : "AH 2H 3H 4D 5D 6D 7C 8C 9C 10C KS");
     rangeCalls.clear();
     ScriptRandom(0);
     Arm(start, static_cast<AiDifficult>(3));

@@ -16,11 +16,13 @@ int Reference(std::mt19937_64& e, int min, int maxExclusive) {
   uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - min);
   uint64_t limit = UINT64_MAX - UINT64_MAX % span;
   uint64_t v;
-  do v = e(); while (v >= limit);
+  do v = e();
+  while (v >= limit);
   return static_cast<int>(static_cast<int64_t>(min) + static_cast<int64_t>(v % span));
 }
 
-const std::pair<int, int> kRanges[] = {{0, 100}, {0, 2}, {-5, 47}, {0, 52}, {7, 7}, {3, 1}, {INT_MIN, INT_MAX}, {0, 100}};
+const std::pair<int, int> kRanges[] = {{0, 100}, {0, 2}, {-5, 47},           {0, 52},
+                                       {7, 7},   {3, 1}, {INT_MIN, INT_MAX}, {0, 100}};
 
 class RandomTest : public ::testing::Test {
  protected:

@@ -35,9 +35,12 @@ namespace {
 int32_t AnyInt(std::mt19937& rng) {
   // Mostly small values, sometimes the far ends of the range.
   switch (rng() % 4) {
-    case 0: return static_cast<int32_t>(rng());
-    case 1: return -static_cast<int32_t>(rng() % 1000);
-    default: return static_cast<int32_t>(rng() % 120);
+    case 0:
+      return static_cast<int32_t>(rng());
+    case 1:
+      return -static_cast<int32_t>(rng() % 1000);
+    default:
+      return static_cast<int32_t>(rng() % 120);
   }
 }
 }  // namespace

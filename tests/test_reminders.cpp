@@ -5,9 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <climits>
 #include <mutex>
 #include <thread>
 
@@ -31,8 +31,8 @@ class RecordingNotifier : public DesktopNotifier {
  public:
   struct Log {
     std::mutex mutex;
-    std::vector<int> shown;           // reminder ids
-    std::vector<uint32_t> closed;     // handles
+    std::vector<int> shown;        // reminder ids
+    std::vector<uint32_t> closed;  // handles
   };
   explicit RecordingNotifier(std::shared_ptr<Log> log) : log_(std::move(log)) {}
   std::optional<uint32_t> Show(int id, const NotificationContent&) override {

@@ -102,11 +102,13 @@ TEST_F(RoundTest, CreateStockHoldsEveryCardOnce) {
 TEST_F(RoundTest, DelayedStepsOfALeftOrReplacedRoundDoNothing) {
   struct Case {
     const char* name;
-    double at;   // seconds after ResetAndStartGame
-    bool quit;   // Quit, else restart
+    double at;  // seconds after ResetAndStartGame
+    bool quit;  // Quit, else restart
   } cases[] = {
-      {"deal start, quit", 0.5, true}, {"deal start, restart", 0.5, false},
-      {"during the deal, quit", 1.45, true}, {"during the deal, restart", 1.45, false},
+      {"deal start, quit", 0.5, true},
+      {"deal start, restart", 0.5, false},
+      {"during the deal, quit", 1.45, true},
+      {"during the deal, restart", 1.45, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -38,10 +38,12 @@ class SaveResumeTest : public GameFixture {
   // the round ends. The 52 cards stay in place all along.
   void PlayOn(int userTurns = 2) {
     for (int n = 0; n < userTurns; ++n) {
-      ASSERT_TRUE(StepUntil([&] {
-        return gm()->CurrentState() != GameState::Playing ||
-               (gm()->CurrentTurn() == PlayTurn::Player1 && p1()->State() != PlayerState::Idle);
-      }, 10));
+      ASSERT_TRUE(StepUntil(
+          [&] {
+            return gm()->CurrentState() != GameState::Playing ||
+                   (gm()->CurrentTurn() == PlayTurn::Player1 && p1()->State() != PlayerState::Idle);
+          },
+          10));
       if (gm()->CurrentState() != GameState::Playing) return;
       ASSERT_TRUE(AllCardsOnce());
       if (p1()->State() == PlayerState::Drawing) {
@@ -289,8 +291,8 @@ TEST_F(SaveResumeTest, RecordsThatCannotBeResumedAreRefused) {
       {"seat 3", [](GameData& d) { d.CurrentPlayerCanPlay.PlayerName = static_cast<PlayTurn>(3); }, nullptr},
       {"player state 3", [](GameData& d) { d.CurrentPlayerCanPlay.State = static_cast<PlayerState>(3); }, nullptr},
       // A round before the deal is dealt from its stock alone.
-      {"before the deal with cards in the hands",
-       [](GameData& d) { d.CurrentGameState = GameState::Prepare; }, nullptr},
+      {"before the deal with cards in the hands", [](GameData& d) { d.CurrentGameState = GameState::Prepare; },
+       nullptr},
       {"RoundID above the stored rounds", [](GameData& d) { d.RoundID = 3; }, nullptr},
       {"RoundID two below the stored rounds", [](GameData& d) { d.RoundID = 0; }, nullptr},
       {"negative RoundID", [](GameData& d) { d.RoundID = -1; }, nullptr},

@@ -69,21 +69,19 @@ TEST_F(ScoringTest, DeclarationsAreScoredRecordedAndCounted) {
     std::optional<StatisticsData> stats;  // nothing: no statistics record is written
     const char* logLine;
   } cases[] = {
-      {"knock 5 against 12", true, "AH 2H 3H 4S 5S 6S 9D 9C 9H 5D", "4C 5C 6C 7C 8C KD KC KS 2D QH",
-       WinType::Knock, PlayTurn::Player1, 7, 0, 7, &GameplayHUD::Player1Knock, Stats(1, 0, 0), nullptr},
+      {"knock 5 against 12", true, "AH 2H 3H 4S 5S 6S 9D 9C 9H 5D", "4C 5C 6C 7C 8C KD KC KS 2D QH", WinType::Knock,
+       PlayTurn::Player1, 7, 0, 7, &GameplayHUD::Player1Knock, Stats(1, 0, 0), nullptr},
       // 7S is laid off onto 4S-6S, leaving 8H: a tie is an undercut.
-      {"undercut 8 against 8 after laying off", false, "AH 2H 3H 4S 5S 6S 9D 9C 9H 8D",
-       "4C 5C 6C 7C 8C KD KC KS 7S 8H", WinType::UnderCut, PlayTurn::Player1, 0, 25, 25,
-       &GameplayHUD::Player1Undercut, Stats(0, 0, 1), nullptr},
+      {"undercut 8 against 8 after laying off", false, "AH 2H 3H 4S 5S 6S 9D 9C 9H 8D", "4C 5C 6C 7C 8C KD KC KS 7S 8H",
+       WinType::UnderCut, PlayTurn::Player1, 0, 25, 25, &GameplayHUD::Player1Undercut, Stats(0, 0, 1), nullptr},
       {"undercut 9 against 4 after laying off", true, "AH 2H 3H 4S 5S 6S 10D 10C 10H 9D",
-       "5C 6C 7C 8C 9C KD KC KS 4H 4D", WinType::UnderCut, PlayTurn::Player2, 5, 25, 30,
-       &GameplayHUD::Player2Undercut, std::nullopt, nullptr},
+       "5C 6C 7C 8C 9C KD KC KS 4H 4D", WinType::UnderCut, PlayTurn::Player2, 5, 25, 30, &GameplayHUD::Player2Undercut,
+       std::nullopt, nullptr},
       // 4H would fit the knocker's run: against gin nothing is laid off.
-      {"gin against 23", true, "AH 2H 3H 4S 5S 6S 10D 10C 10H 10S", "4C 5C 6C 7C KD KC KS 4H 9S QD",
-       WinType::GoGin, PlayTurn::Player1, 23, 25, 48, &GameplayHUD::Player1Gin, Stats(0, 1, 0), "Going Gin"},
+      {"gin against 23", true, "AH 2H 3H 4S 5S 6S 10D 10C 10H 10S", "4C 5C 6C 7C KD KC KS 4H 9S QD", WinType::GoGin,
+       PlayTurn::Player1, 23, 25, 48, &GameplayHUD::Player1Gin, Stats(0, 1, 0), "Going Gin"},
       {"big gin against 23", true, "AH 2H 3H 4H 4S 5S 6S 10D 10C 10H 10S", "4C 5C 6C 7C KD KC KS 5H 8S QD",
-       WinType::BigGin, PlayTurn::Player1, 23, 31, 54, &GameplayHUD::Player1BigGin, Stats(0, 0, 0),
-       "Going BigGin"},
+       WinType::BigGin, PlayTurn::Player1, 23, 31, 54, &GameplayHUD::Player1BigGin, Stats(0, 0, 0), "Going BigGin"},
       {"the computer's gin", false, "AH 2H 3H 4S 5S 6S 10D 10C 10H 10S", "4C 5C 6C 7C KD KC KS 4H 9S QD",
        WinType::GoGin, PlayTurn::Player2, 23, 25, 48, &GameplayHUD::Player2Gin, std::nullopt, "Going Gin"},
   };
@@ -140,10 +138,8 @@ TEST_F(ScoringTest, ScoreAnimationWaitsForEachStepThenEndsTheRound) {
     int winDeadwood, bonus;
   } cases[] = {
       {"knock", true, "AH 2H 3H 4S 5S 6S 9D 9C 9H 5D", "4C 5C 6C 7C 8C KD KC KS 2D QH", PlayTurn::Player1, 7, 0},
-      {"undercut", true, "AH 2H 3H 4S 5S 6S 10D 10C 10H 9D", "5C 6C 7C 8C 9C KD KC KS 4H 4D", PlayTurn::Player2,
-       5, 25},
-      {"gin", true, "AH 2H 3H 4S 5S 6S 10D 10C 10H 10S", "4C 5C 6C 7C KD KC KS 4H 9S QD", PlayTurn::Player1, 23,
-       25},
+      {"undercut", true, "AH 2H 3H 4S 5S 6S 10D 10C 10H 9D", "5C 6C 7C 8C 9C KD KC KS 4H 4D", PlayTurn::Player2, 5, 25},
+      {"gin", true, "AH 2H 3H 4S 5S 6S 10D 10C 10H 10S", "4C 5C 6C 7C KD KC KS 4H 9S QD", PlayTurn::Player1, 23, 25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,10 +243,9 @@ TEST_F(ScoringTest, MatchScoresComeFromTheHistoryWhenARoundStarts) {
     r.Bonus = bonus;
     return r;
   };
-  gm()->RoundWins = {round(0, WinType::Knock, PlayTurn::Player1, 7, 0),
-                     round(1, WinType::UnderCut, PlayTurn::Player2, 5, 25),
-                     round(2, WinType::Draw, PlayTurn::Prepare, 0, 0),
-                     round(3, WinType::GoGin, PlayTurn::Player1, 23, 25)};
+  gm()->RoundWins = {
+      round(0, WinType::Knock, PlayTurn::Player1, 7, 0), round(1, WinType::UnderCut, PlayTurn::Player2, 5, 25),
+      round(2, WinType::Draw, PlayTurn::Prepare, 0, 0), round(3, WinType::GoGin, PlayTurn::Player1, 23, 25)};
   gm()->ResetAndStartGame(PlayTurn::Player1);
   EXPECT_EQ(p1()->Score(), 55);
   EXPECT_EQ(p2()->Score(), 30);

@@ -7,8 +7,8 @@
 #include "ServicesFixture.h"
 #include "engine/Json.h"
 #include "engine/UI.h"
-#include "services/FpsDisplay.h"
 #include "sdl/CommandLine.h"
+#include "services/FpsDisplay.h"
 #include "services/LocalClients.h"
 
 namespace fs = std::filesystem;
@@ -49,8 +49,8 @@ TEST_F(ServicesTest, EventsBeforeTheAnswerAreDroppedNotQueued) {
   services()->logEventInt(T::MATCH_SETTING, "MatchPointItemIndex", 2);
   services()->logEventFloat("x", "y", 1.5);
   EXPECT_EQ(analytics->events, (std::vector<ScriptedAnalytics::Event>{{T::MAINMENU, T::CLICK_ACTION, "play"},
-                                                                        {T::MATCH_SETTING, "MatchPointItemIndex", 2},
-                                                                        {"x", "y", 1.5}}));
+                                                                      {T::MATCH_SETTING, "MatchPointItemIndex", 2},
+                                                                      {"x", "y", 1.5}}));
   EXPECT_TRUE(Debug::HasLine("LogEvent String"));
   EXPECT_TRUE(Debug::HasLine("LogEvent Int"));
   EXPECT_TRUE(Debug::HasLine("LogEvent Float"));
@@ -132,7 +132,8 @@ TEST_F(ServicesTest, PauseAndQuitSendTheWholeSecondsOfFrameTime) {
   Events().clear();
   scene->SetApplicationPaused(true);
   scene->ApplicationQuit();
-  EXPECT_EQ(Events(), (std::vector<AnalyticsEvent>{Ev("EndGame", "startToPause", 125), Ev("EndGame", "startToQuit", 125)}));
+  EXPECT_EQ(Events(),
+            (std::vector<AnalyticsEvent>{Ev("EndGame", "startToPause", 125), Ev("EndGame", "startToQuit", 125)}));
   Events().clear();
   scene->SetApplicationPaused(false);  // coming back sends nothing
   EXPECT_TRUE(Events().empty());
@@ -279,8 +280,10 @@ TEST_F(LocalServicesTest, AnalyticsAnswersInALaterFrameThenWritesOneLinePerEvent
   // The fetch's own event may come first; the two logged here are the last two.
   const Json::Value& a = lines[lines.size() - 2];
   const Json::Value& b = lines.back();
-  EXPECT_EQ(Json::Dump(a), R"({"time":"2024-06-07T09:30:15.250Z","event":"main_menu_scene","parameter":"click","value":"play"})");
-  EXPECT_EQ(Json::Dump(b), R"({"time":"2024-06-07T09:30:15.250Z","event":"EndGame","parameter":"startToPause","value":7})");
+  EXPECT_EQ(Json::Dump(a),
+            R"({"time":"2024-06-07T09:30:15.250Z","event":"main_menu_scene","parameter":"click","value":"play"})");
+  EXPECT_EQ(Json::Dump(b),
+            R"({"time":"2024-06-07T09:30:15.250Z","event":"EndGame","parameter":"startToPause","value":7})");
   for (const Json::Value& line : lines) EXPECT_NE(line["value"], "0");
 }
 
@@ -351,7 +354,8 @@ TEST_F(LocalServicesTest, PushInboxIsReadEverySecondDeliveredOnceAndBrokenFilesS
   EXPECT_EQ(CountLinesContaining("bad.json is not a message"), 1);
   EXPECT_TRUE(fs::exists(inbox / ".partial.json"));
   int left = 0;
-  for (auto& e : fs::directory_iterator(inbox)) left += e.path().extension() == ".json" && e.path().filename().string()[0] != '.';
+  for (auto& e : fs::directory_iterator(inbox))
+    left += e.path().extension() == ".json" && e.path().filename().string()[0] != '.';
   EXPECT_EQ(left, 0);
 
   Step(3);  // nothing delivered twice, nothing logged again
@@ -381,7 +385,8 @@ TEST_F(LocalServicesWithoutPushTest, NothingIsReadFromTheInbox) {
 // ---------- the command line of the services ----------
 
 TEST(ServicesCommandLine, PushMessageAndAdvertOptions) {
-  ParsedCommandLine p = ParseCommandLine({"--push-message", "news desk", "--ads-fail-loads=3", "--ads-first-after", "1.5"});
+  ParsedCommandLine p =
+      ParseCommandLine({"--push-message", "news desk", "--ads-fail-loads=3", "--ads-first-after", "1.5"});
   ASSERT_TRUE(p.ok()) << p.error;
   EXPECT_EQ(p.options.pushMessage, "news desk");
   EXPECT_EQ(p.options.adsFailLoads, 3);
@@ -389,9 +394,10 @@ TEST(ServicesCommandLine, PushMessageAndAdvertOptions) {
   EXPECT_TRUE(ParseCommandLine({"--push-message="}).ok());  // an empty sender is still a message
   EXPECT_EQ(ParseCommandLine({}).options.adsFailLoads, 0);
 
-  for (const std::vector<std::string>& bad :
-       {std::vector<std::string>{"--ads-fail-loads", "-1"}, {"--ads-fail-loads", "x"}, {"--ads-first-after", "-2"},
-        {"--push-message"}}) {
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--ads-fail-loads", "-1"},
+                                              {"--ads-fail-loads", "x"},
+                                              {"--ads-first-after", "-2"},
+                                              {"--push-message"}}) {
     EXPECT_FALSE(ParseCommandLine(bad).ok()) << bad[0];
   }
   const std::string help = UsageText("gin-rummy");

@@ -267,7 +267,8 @@ TEST_F(SettingsTest, OpeningSendsTheThreeChoicesThenTheShowEvent) {
     SettingType type;
     std::string show;
   };
-  for (const Case& c : {Case{SettingType::Setting, "showSetting"}, Case{SettingType::SettingInGame, "showSettingInGame"}}) {
+  for (const Case& c :
+       {Case{SettingType::Setting, "showSetting"}, Case{SettingType::SettingInGame, "showSettingInGame"}}) {
     SCOPED_TRACE(c.show);
     Events().clear();
     settings()->Active(c.type);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -129,8 +129,10 @@ TEST_F(CardCheckTest, EveryWayOfLosingOrDoublingACardFails) {
   };
   ASSERT_LT(stockIndexOf(1), stock.size());
   // Ids that would land on a real card's bit if only the low six bits counted.
-  Card outside[] = {{0, CardSuit::Heart, CardRank::A}, {53, CardSuit::Heart, CardRank::A},
-                    {64, CardSuit::Heart, CardRank::A}, {65, CardSuit::Heart, CardRank::A},
+  Card outside[] = {{0, CardSuit::Heart, CardRank::A},
+                    {53, CardSuit::Heart, CardRank::A},
+                    {64, CardSuit::Heart, CardRank::A},
+                    {65, CardSuit::Heart, CardRank::A},
                     {-63, CardSuit::Heart, CardRank::A}};
   struct Case {
     const char* name;
@@ -141,8 +143,7 @@ TEST_F(CardCheckTest, EveryWayOfLosingOrDoublingACardFails) {
       {"a card gone", [&] { gm()->faceDownCards.pop_back(); }},
       {"a card replaced by another", [&] { gm()->faceDownCards[0] = gm()->faceDownCards[1]; }},
       {"the pile emptied", [&] { gm()->faceUpCards.clear(); }},
-      {"a stock card also in a hand",
-       [&] { gm()->faceDownCards.push_back(p1()->Cards.front()->Card()); }},
+      {"a stock card also in a hand", [&] { gm()->faceDownCards.push_back(p1()->Cards.front()->Card()); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -31,15 +31,22 @@ TEST_F(TableTest, DeclarationButtonsFollowTheHand) {
     bool knock, gin, bigGin, p2Knock;
   } cases[] = {
       // 7D 9S deadwood (16): 16 - 9 = 7 <= 10.
-      {"knock at 7", PlayTurn::Player1, PlayerState::Discarding, "AH 2H 3H 5C 6C 7C JS JD JH 7D 9S", true, false, false, false},
+      {"knock at 7", PlayTurn::Player1, PlayerState::Discarding, "AH 2H 3H 5C 6C 7C JS JD JH 7D 9S", true, false, false,
+       false},
       // 8S is the only deadwood: 8 - 8 = 0, and it equals the last card's value.
-      {"gin with one deadwood card", PlayTurn::Player1, PlayerState::Discarding, "AH 2H 3H 5C 6C 7C 8C JS JD JH 8S", false, true, false, false},
+      {"gin with one deadwood card", PlayTurn::Player1, PlayerState::Discarding, "AH 2H 3H 5C 6C 7C 8C JS JD JH 8S",
+       false, true, false, false},
       // 36 - 10 = 26 > 10.
-      {"all off at 26", PlayTurn::Player1, PlayerState::Discarding, "AH 2H 3H 5C 6C 7C JS 2D 5H 9S KC", false, false, false, false},
-      {"big gin, eleven melded", PlayTurn::Player1, PlayerState::Discarding, "AH 2H 3H 5C 6C 7C 8C JS JD JH JC", false, false, true, false},
-      {"gin before drawing", PlayTurn::Player1, PlayerState::Drawing, "AH 2H 3H 5C 6C 7C JS JD JH JC", false, true, false, false},
-      {"computer knock marker only", PlayTurn::Player2, PlayerState::Discarding, "AH 2H 3H 5C 6C 7C 8C JS JD JH 8S", false, false, false, true},
-      {"computer never gets gin", PlayTurn::Player2, PlayerState::Drawing, "AH 2H 3H 5C 6C 7C JS JD JH JC", false, false, false, false},
+      {"all off at 26", PlayTurn::Player1, PlayerState::Discarding, "AH 2H 3H 5C 6C 7C JS 2D 5H 9S KC", false, false,
+       false, false},
+      {"big gin, eleven melded", PlayTurn::Player1, PlayerState::Discarding, "AH 2H 3H 5C 6C 7C 8C JS JD JH JC", false,
+       false, true, false},
+      {"gin before drawing", PlayTurn::Player1, PlayerState::Drawing, "AH 2H 3H 5C 6C 7C JS JD JH JC", false, true,
+       false, false},
+      {"computer knock marker only", PlayTurn::Player2, PlayerState::Discarding, "AH 2H 3H 5C 6C 7C 8C JS JD JH 8S",
+       false, false, false, true},
+      {"computer never gets gin", PlayTurn::Player2, PlayerState::Drawing, "AH 2H 3H 5C 6C 7C JS JD JH JC", false,
+       false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,9 +98,9 @@ TEST_F(TableTest, SecondTapOnACardInFlightChangesNothing) {
   EXPECT_TRUE(AllCardsOnce());
   auto saved = DataManager::Instance()->LoadGameData();
   ASSERT_TRUE(saved.has_value());
-  EXPECT_EQ(saved->CardsPlayer1.size() + saved->CardsPlayer2.size() + saved->FaceDownStock.size() +
-                saved->FaceUpStock.size(),
-            52u);
+  EXPECT_EQ(
+      saved->CardsPlayer1.size() + saved->CardsPlayer2.size() + saved->FaceDownStock.size() + saved->FaceUpStock.size(),
+      52u);
 }
 
 TEST_F(TableTest, DiscardFliesToPileAndPassesTheTurnOnlyWhilePlaying) {

@@ -21,13 +21,13 @@
 #include "round/GameManger.h"
 #include "scene/GameScene.h"
 #include "sdl/CommandLine.h"
-#include "sim/Demo.h"
-#include "sim/RoundRecorder.h"
-#include "sim/Simulator.h"
 #include "sdl/SdlAudio.h"
 #include "sdl/SdlFrontEnd.h"
 #include "services/LocalClients.h"
 #include "services/ServicesSetup.h"
+#include "sim/Demo.h"
+#include "sim/RoundRecorder.h"
+#include "sim/Simulator.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ void BuildScene(Scene& scene, const CommandLineOptions& options) {
   GameSceneRefs refs = BuildGameScene(scene, sceneOptions);
   if (options.demo) {
     AiDifficult level = ParseDifficulty(*options.demo).value_or(AiDifficult::Normal);
-    refs.gameManger->UpdateMatchSetting(refs.gameManger->GetPlayToWinPoint() > 0 ? refs.gameManger->GetPlayToWinPoint() : 100, level);
+    refs.gameManger->UpdateMatchSetting(
+        refs.gameManger->GetPlayToWinPoint() > 0 ? refs.gameManger->GetPlayToWinPoint() : 100, level);
     GameObject* note = scene.CreateObject("TxtDemoMessage", &refs.canvas->transform);
     auto* rt = note->AddComponent<RectTransform>();
     rt->sizeDelta = {1500, 90};

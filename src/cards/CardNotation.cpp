@@ -5,12 +5,10 @@
 
 namespace {
 
-constexpr std::string_view kRankNames[13] = {"A", "2", "3",  "4", "5", "6", "7",
-                                             "8", "9", "10", "J", "Q", "K"};
+constexpr std::string_view kRankNames[13] = {"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
 constexpr char kSuitLetters[4] = {'H', 'D', 'C', 'S'};
 // UTF-8 of ♥ ♦ ♣ ♠, in suit order.
-constexpr std::string_view kSuitSymbols[4] = {"\xE2\x99\xA5", "\xE2\x99\xA6", "\xE2\x99\xA3",
-                                              "\xE2\x99\xA0"};
+constexpr std::string_view kSuitSymbols[4] = {"\xE2\x99\xA5", "\xE2\x99\xA6", "\xE2\x99\xA3", "\xE2\x99\xA0"};
 constexpr std::string_view kEmojiPresentation = "\xEF\xB8\x8F";
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -56,9 +54,12 @@ bool IsSeparator(char c) {
 
 const char* KindName(CardGroup group) {
   switch (group) {
-    case CardGroup::Run: return "run";
-    case CardGroup::Set: return "set";
-    case CardGroup::DeadWood: return "deadwood";
+    case CardGroup::Run:
+      return "run";
+    case CardGroup::Set:
+      return "set";
+    case CardGroup::DeadWood:
+      return "deadwood";
   }
   return "?";
 }
@@ -140,8 +141,7 @@ int RunArrangeCommand(const std::string& text, std::ostream& out, std::ostream& 
 
   const Arrangement arrangement = ArrangeHand(hand, deck);
   for (const Group& group : arrangement.groups) {
-    out << FormatCardId(group.ID) << ' ' << KindName(group.CardGroup) << ' ' << group.GroupID
-        << '\n';
+    out << FormatCardId(group.ID) << ' ' << KindName(group.CardGroup) << ' ' << group.GroupID << '\n';
   }
   out << "deadwood " << arrangement.deadwood << '\n';
   return 0;

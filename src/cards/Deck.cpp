@@ -17,7 +17,8 @@ void BuildDeck(std::vector<Card>& allCardData) {
 const Card* FindCardById(const std::vector<Card>& allCardData, int id) {
   // The deck is in ID order, so the card is normally at id - 1; the search in
   // list order gives the same answer for any other list.
-  if (id >= 1 && static_cast<std::size_t>(id) <= allCardData.size() && allCardData[static_cast<std::size_t>(id) - 1].ID == id)
+  if (id >= 1 && static_cast<std::size_t>(id) <= allCardData.size() &&
+      allCardData[static_cast<std::size_t>(id) - 1].ID == id)
     return &allCardData[static_cast<std::size_t>(id) - 1];
   for (const Card& card : allCardData) {
     if (card.ID == id) return &card;

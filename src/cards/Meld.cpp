@@ -196,8 +196,7 @@ class HandValues {
     }
   }
 
-  int Points(std::span<const int32_t> deadWood, int guesscardID,
-             const std::vector<Card>& deck) const {
+  int Points(std::span<const int32_t> deadWood, int guesscardID, const std::vector<Card>& deck) const {
     if (hand.empty()) return 0;
     int total = 0;
     for (const int32_t id : deadWood) {
@@ -267,8 +266,8 @@ std::vector<int32_t> GetDeadWood(const CardMatrix& matrix) {
   return deadWood;
 }
 
-int CaculateDeadwoodPoint(std::span<const int32_t> deadWood, int guesscardID,
-                          std::span<const Card* const> hand, const std::vector<Card>& deck) {
+int CaculateDeadwoodPoint(std::span<const int32_t> deadWood, int guesscardID, std::span<const Card* const> hand,
+                          const std::vector<Card>& deck) {
   return HandValues(hand).Points(deadWood, guesscardID, deck);
 }
 
@@ -321,8 +320,7 @@ MeldSplit SplitMelds(const CardMatrix& matrix, MeldOrder order, int threshold) {
   return MeldSplitBuilder::Split(matrix, SlotMasks(matrix), order, threshold);
 }
 
-MeldSplit MeldSplitBuilder::Split(const CardMatrix& matrix, SlotMasks masks, MeldOrder order,
-                                  int threshold) {
+MeldSplit MeldSplitBuilder::Split(const CardMatrix& matrix, SlotMasks masks, MeldOrder order, int threshold) {
   MeldSplit split;
   split.starts[0] = 0;
   MeldSink runs{split.ids.data(), split.starts.data()};
@@ -384,10 +382,8 @@ Arrangement ArrangeHand(std::span<const Card* const> hand, const std::vector<Car
   }
   const CardMatrix matrix = BuildMatrix(hand);
   const SlotMasks masks(matrix, hand);
-  const MeldSplit runsFirst =
-      MeldSplitBuilder::Split(matrix, masks, MeldOrder::RunsFirst, kMeldThreshold);
-  const MeldSplit setsFirst =
-      MeldSplitBuilder::Split(matrix, masks, MeldOrder::SetsFirst, kMeldThreshold);
+  const MeldSplit runsFirst = MeldSplitBuilder::Split(matrix, masks, MeldOrder::RunsFirst, kMeldThreshold);
+  const MeldSplit setsFirst = MeldSplitBuilder::Split(matrix, masks, MeldOrder::SetsFirst, kMeldThreshold);
   const HandValues values(hand);
   const int b = values.Points(runsFirst.DeadWood(), -1, deck);
   const int c = values.Points(setsFirst.DeadWood(), -1, deck);
@@ -402,8 +398,7 @@ std::vector<std::vector<Group>> SplitSetAndRunGroup(std::span<const Group> group
   while (i < groups.size()) {
     const Group& first = groups[i];
     size_t end = i + 1;
-    while (end < groups.size() && groups[end].GroupID == first.GroupID &&
-           groups[end].CardGroup == first.CardGroup) {
+    while (end < groups.size() && groups[end].GroupID == first.GroupID && groups[end].CardGroup == first.CardGroup) {
       ++end;
     }
     stretches.emplace_back(groups.begin() + static_cast<std::ptrdiff_t>(i),

@@ -37,8 +37,8 @@ std::vector<int32_t> GetDeadWood(const CardMatrix& matrix);
 // Sum of the values of the listed cards. An ID held by the hand counts that card's
 // value; otherwise an ID equal to guesscardID counts the deck card's value; any other
 // ID counts nothing. An empty hand gives 0.
-int CaculateDeadwoodPoint(std::span<const int32_t> deadWood, int guesscardID,
-                          std::span<const Card* const> hand, const std::vector<Card>& deck);
+int CaculateDeadwoodPoint(std::span<const int32_t> deadWood, int guesscardID, std::span<const Card* const> hand,
+                          const std::vector<Card>& deck);
 
 enum class MeldOrder { RunsFirst, SetsFirst };
 

@@ -244,10 +244,12 @@ void Player::CallGin() {
     declaring_ = false;
   } else {
     const uint64_t round = gm->RoundSerial();
-    gm->RunRoundStep([this, gm, round] {
-      if (gm->RoundSerial() == round && gm->CurrentState() == GameState::Knocking && gm->PlayerCallKnock == this)
-        gm->SetCurrentState(GameState::LayOff);
-    }, 1.0);
+    gm->RunRoundStep(
+        [this, gm, round] {
+          if (gm->RoundSerial() == round && gm->CurrentState() == GameState::Knocking && gm->PlayerCallKnock == this)
+            gm->SetCurrentState(GameState::LayOff);
+        },
+        1.0);
   }
   if (hud) hud->EnablePlayer1GinButton(false);
 }
@@ -259,10 +261,12 @@ void Player::CallBigGin() {
   if (GameplayHUD* hud = TableHud()) hud->EnablePlayer1BigGinButton(false);
   gm->SetCurrentState(GameState::Knocking);
   const uint64_t round = gm->RoundSerial();
-  gm->RunRoundStep([this, gm, round] {
-    if (gm->RoundSerial() == round && gm->CurrentState() == GameState::Knocking && gm->PlayerCallKnock == this)
-      gm->SetCurrentState(GameState::LayOff);
-  }, 1.0);
+  gm->RunRoundStep(
+      [this, gm, round] {
+        if (gm->RoundSerial() == round && gm->CurrentState() == GameState::Knocking && gm->PlayerCallKnock == this)
+          gm->SetCurrentState(GameState::LayOff);
+      },
+      1.0);
 }
 
 void Player::UpdateAllCardBackSprite(const std::string& cardBack) {
@@ -304,8 +308,8 @@ void Player::ArrangeCard(std::function<void()> onComplete) {
   } else {
     large = HandCards();
   }
-  std::span<const Card* const> hand = large.empty() ? std::span<const Card* const>(buffer.data(), count)
-                                                    : std::span<const Card* const>(large);
+  std::span<const Card* const> hand =
+      large.empty() ? std::span<const Card* const>(buffer.data(), count) : std::span<const Card* const>(large);
   Arrangement arrangement = ArrangeHand(hand, GameManger::Instance()->allCardData);
   SortCardOnHand(arrangement.groups, std::move(onComplete));
   SetDeadwoodPoint(arrangement.deadwood);

@@ -119,6 +119,4 @@ class GameObject {
 };
 
 inline Transform& Behaviour::transform() const { return gameObject->transform; }
-inline bool Behaviour::IsLive() const {
-  return enabled && gameObject && gameObject->activeInHierarchy();
-}
+inline bool Behaviour::IsLive() const { return enabled && gameObject && gameObject->activeInHierarchy(); }

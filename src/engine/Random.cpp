@@ -73,8 +73,7 @@ class Twister {
   // k + 1 and k + 2 before writing k and k + 1.
   void Refill() {
     static_assert(kM % 2 == 0 && kN % 2 == 0);
-    for (size_t k = 0; k < kN - kM; k += 2)
-      Store(&x_[k], Twist(Load(&x_[k + kM]), Load(&x_[k]), Load(&x_[k + 1])));
+    for (size_t k = 0; k < kN - kM; k += 2) Store(&x_[k], Twist(Load(&x_[k + kM]), Load(&x_[k]), Load(&x_[k + 1])));
     size_t k = kN - kM;
     for (; k + 2 < kN; k += 2) Store(&x_[k], Twist(Load(&x_[k + kM - kN]), Load(&x_[k]), Load(&x_[k + 1])));
     x_[kN - 2] = Twist(x_[kM - 2], x_[kN - 2], x_[kN - 1]);
@@ -104,12 +103,15 @@ constexpr uint64_t LimitFor(uint64_t span) { return UINT64_MAX - UINT64_MAX % sp
 
 inline uint64_t Below(Twister& e, uint64_t span, uint64_t limit) {
   uint64_t v;
-  do v = e(); while (v >= limit);
+  do v = e();
+  while (v >= limit);
   return v % span;
 }
 
 // In 64 bits: with a span wider than INT_MAX the offset alone does not fit an int.
-inline int At(int min, uint64_t offset) { return static_cast<int>(static_cast<int64_t>(min) + static_cast<int64_t>(offset)); }
+inline int At(int min, uint64_t offset) {
+  return static_cast<int>(static_cast<int64_t>(min) + static_cast<int64_t>(offset));
+}
 
 // Range's draws `count` times, a run of the block at a time. A rejected draw
 // leaves its slot to the next number; the slot is written either way.

@@ -12,9 +12,9 @@ class SpriteRenderer : public Behaviour {
   std::string sprite;  // named handle; empty draws nothing
   Color color = Color::White();
   Vector2 size{1.5f, 2.1f};  // world units before the object's scale
-  Vector2 offset{};        // from the object's position
-  float rotation = 0;      // degrees, counter-clockwise
-  int sortingOrder = 0;    // at equal depth the higher order draws on top
+  Vector2 offset{};          // from the object's position
+  float rotation = 0;        // degrees, counter-clockwise
+  int sortingOrder = 0;      // at equal depth the higher order draws on top
 };
 
 // The touch area of a world object for the camera's ray cast.

@@ -20,15 +20,15 @@ class RectClip : public Behaviour {
 struct DrawItem {
   enum class Kind { Sprite, Rect, Text } kind = Kind::Sprite;
   std::string sprite;
-  Rect rect;             // destination before rotation
-  float rotation = 0;    // degrees, counter-clockwise, about the rect's centre
-  Color color;           // tint, with the effective alpha
-  std::string text;      // Text only, rich text kept
+  Rect rect;           // destination before rotation
+  float rotation = 0;  // degrees, counter-clockwise, about the rect's centre
+  Color color;         // tint, with the effective alpha
+  std::string text;    // Text only, rich text kept
   int fontSize = 0;
   bool bold = false;
   TextAnchor alignment = TextAnchor::MiddleCenter;
   std::optional<Rect> clip;
-  bool world = false;    // a world sprite (drawn before the canvas)
+  bool world = false;  // a world sprite (drawn before the canvas)
   bool preserveAspect = false;
   bool operator==(const DrawItem&) const = default;
 };

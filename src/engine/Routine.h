@@ -2,9 +2,9 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
-#include <vector>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // Resumable routines on the frame loop, written as C++20 coroutines:
 //   Routine Deal() { for (...) { ...; co_await WaitSeconds(0.1f); } }
@@ -29,9 +29,7 @@ class Routine {
     double wakeTime = 0;
     uint64_t suspendFrame = 0;
 
-    Routine get_return_object() {
-      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
-    }
+    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}

@@ -35,7 +35,8 @@ void Transform::SetPosition(Vector3 world) {
 
 Vector3 Transform::worldScale() const {
   Vector3 s = localScale;
-  for (Transform* p = parent_; p; p = p->parent_) s = {s.x * p->localScale.x, s.y * p->localScale.y, s.z * p->localScale.z};
+  for (Transform* p = parent_; p; p = p->parent_)
+    s = {s.x * p->localScale.x, s.y * p->localScale.y, s.z * p->localScale.z};
   return s;
 }
 
@@ -117,7 +118,6 @@ void Scene::Destroy(GameObject* object) {
   dirty = true;
 }
 
-
 GameObject* Scene::Find(const std::string& name) const {
   for (auto* o : objectList_)
     if (o->name == name) return o;
@@ -139,7 +139,8 @@ float Scene::CanvasScale() const {
 
 Vector2 Scene::CanvasSize() const {
   float s = CanvasScale();
-  return {static_cast<float>(std::max(1, input.screenWidth)) / s, static_cast<float>(std::max(1, input.screenHeight)) / s};
+  return {static_cast<float>(std::max(1, input.screenWidth)) / s,
+          static_cast<float>(std::max(1, input.screenHeight)) / s};
 }
 
 Vector2 Scene::ScreenToCanvas(Vector2 p) const {
@@ -333,7 +334,8 @@ void Scene::ProcessUIEvents() {
     pointer.pressPosition = pointer.lastPosition = input.pointerPosition;
     if (uiUnderPointer) {
       pointer.pressed = findUp(uiUnderPointer, [](GameObject* g) { return g->GetComponent<Button>() != nullptr; });
-      pointer.dragTarget = findUp(uiUnderPointer, [](GameObject* g) { return g->GetComponent<ScrollRect>() != nullptr; });
+      pointer.dragTarget =
+          findUp(uiUnderPointer, [](GameObject* g) { return g->GetComponent<ScrollRect>() != nullptr; });
     }
   }
 
@@ -355,7 +357,8 @@ void Scene::ProcessUIEvents() {
     } else if (pointer.pressed) {
       GameObject* pressed = pointer.pressed;
       auto* button = pressed->GetComponent<Button>();
-      GameObject* upOver = uiUnderPointer ? findUp(uiUnderPointer, [pressed](GameObject* g) { return g == pressed; }) : nullptr;
+      GameObject* upOver =
+          uiUnderPointer ? findUp(uiUnderPointer, [pressed](GameObject* g) { return g == pressed; }) : nullptr;
       if (button && upOver && button->IsInteractable()) button->Invoke();
     }
     pointer = PointerState{};

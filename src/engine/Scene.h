@@ -29,9 +29,7 @@ class Scene {
   GameObject* CreateObject(const std::string& name, Transform* parent = nullptr);
   // Marks an object destroyed: inactive for good, its components never run again.
   void Destroy(GameObject* object);
-  bool IsDestroyed(const GameObject* object) const {
-    return !object || object->scene() != this || object->destroyed_;
-  }
+  bool IsDestroyed(const GameObject* object) const { return !object || object->scene() != this || object->destroyed_; }
 
   template <class T>
   T* FindObjectOfType() const {
@@ -93,7 +91,7 @@ class Scene {
 
   // UI event state (see UI.h).
   struct PointerState {
-    GameObject* pressed = nullptr;   // object whose click handler got the down
+    GameObject* pressed = nullptr;  // object whose click handler got the down
     GameObject* dragTarget = nullptr;
     bool dragging = false;
     Vector2 pressPosition{};
@@ -123,7 +121,7 @@ class Scene {
   std::vector<GameObject*> objectList_;
   std::vector<Behaviour*> behaviours_;
   static inline Scene* current_ = nullptr;
-  std::vector<Behaviour*> updaters_;  // those that tick, in creation order
+  std::vector<Behaviour*> updaters_;        // those that tick, in creation order
   std::vector<Behaviour*> steadyUpdaters_;  // the same without the pointer-only ones
   // Positions in steadyUpdaters_ of those whose object was active in the hierarchy
   // (not destroyed) when the activity generation was liveGeneration_ and the list

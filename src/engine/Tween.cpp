@@ -192,12 +192,13 @@ void TweenManager::KillAll() {
 }
 
 namespace Tween {
-TweenHandle Move(Transform* t, Vector3 to, float duration) { return Scene::Current()->tweens.MoveTransform(t, to, duration); }
+TweenHandle Move(Transform* t, Vector3 to, float duration) {
+  return Scene::Current()->tweens.MoveTransform(t, to, duration);
+}
 TweenHandle Scale(Transform* t, Vector3 to, float duration) {
   auto from = std::make_shared<Vector3>();
   return Scene::Current()->tweens.To([t, from] { *from = t->localScale; },
-                                     [t, from, to](float k) { t->localScale = Vector3::Lerp(*from, to, k); },
-                                     duration);
+                                     [t, from, to](float k) { t->localScale = Vector3::Lerp(*from, to, k); }, duration);
 }
 TweenHandle Fade(float* alpha, float to, float duration) {
   auto from = std::make_shared<float>();
@@ -205,8 +206,8 @@ TweenHandle Fade(float* alpha, float to, float duration) {
                                      [alpha, from, to](float k) { *alpha = *from + (to - *from) * k; }, duration);
 }
 TweenHandle Float(float from, float to, float duration, std::function<void(float)> setter) {
-  return Scene::Current()->tweens.To(nullptr, [from, to, setter](float k) { setter(from + (to - from) * k); },
-                                     duration);
+  return Scene::Current()->tweens.To(
+      nullptr, [from, to, setter](float k) { setter(from + (to - from) * k); }, duration);
 }
 TweenHandle Delay(float duration) { return Scene::Current()->tweens.To(nullptr, nullptr, duration); }
 }  // namespace Tween

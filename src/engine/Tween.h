@@ -23,10 +23,14 @@ enum class Ease { Linear, OutQuad, InQuad, InOutQuad, OutBack };
 inline float ApplyEase(Ease ease, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-    case Ease::InQuad: return t * t;
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+    case Ease::Linear:
+      return t;
+    case Ease::OutQuad:
+      return 1 - (1 - t) * (1 - t);
+    case Ease::InQuad:
+      return t * t;
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
     case Ease::OutBack: {
       const float c1 = 1.70158f, c3 = c1 + 1;
       float u = t - 1;
@@ -65,11 +69,11 @@ class Tweener {
 
  private:
   friend class TweenManager;
-  std::function<void(float)> apply_;   // eased progress 0..1
+  std::function<void(float)> apply_;  // eased progress 0..1
   // A move needs no closures: it is the common tween (every card flight).
   Transform* moveTarget_ = nullptr;
   Vector3 moveFrom_{}, moveTo_{};
-  std::function<void()> onStart_;      // captures start values when the delay has passed
+  std::function<void()> onStart_;  // captures start values when the delay has passed
   std::function<void()> onComplete_;
   TweenJoinHandle join_;
   float duration_ = 0;

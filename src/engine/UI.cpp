@@ -163,7 +163,8 @@ void GridLayoutGroup::Layout() {
     rt->anchorMin = rt->anchorMax = {0, 1};
     rt->pivot = {0, 1};
     rt->sizeDelta = cellSize;
-    rt->anchoredPosition = {paddingLeft + col * (cellSize.x + spacing.x), -(paddingTop + row * (cellSize.y + spacing.y))};
+    rt->anchoredPosition = {paddingLeft + col * (cellSize.x + spacing.x),
+                            -(paddingTop + row * (cellSize.y + spacing.y))};
     ++index;
   }
 }

@@ -9,7 +9,8 @@
 // User-interface widgets on a canvas of reference units (1920 x 1080 scaled
 // to fit the window; the canvas covers the whole window, so on a 4:3 window
 // it is 1920 x 1440). Canvas coordinates have their origin at the centre, y
-// up; one world unit is kCanvasUnitsPerWorldUnit canvas units. Widgets are drawn in hierarchy order after the world sprites.
+// up; one world unit is kCanvasUnitsPerWorldUnit canvas units. Widgets are drawn in hierarchy order after the world
+// sprites.
 
 struct Rect {
   float x = 0, y = 0, w = 0, h = 0;  // bottom-left corner and size
@@ -88,7 +89,17 @@ class Image : public Graphic {
   bool preserveAspect = false;
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 
 // A label; `text` may hold <color=#rrggbbaa>...</color> runs (see RichText.h).
 class Text : public Graphic {

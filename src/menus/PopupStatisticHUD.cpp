@@ -7,7 +7,8 @@
 
 namespace {
 std::string Fill(std::string format, const std::string& marker, int value) {
-  if (size_t at = format.find(marker); at != std::string::npos) format.replace(at, marker.size(), std::to_string(value));
+  if (size_t at = format.find(marker); at != std::string::npos)
+    format.replace(at, marker.size(), std::to_string(value));
   return format;
 }
 

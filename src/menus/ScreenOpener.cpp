@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cards/Player.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -15,7 +16,6 @@
 #include "screens/PopupRoundScoreHUD.h"
 #include "screens/RoundItemHUD.h"
 #include "screens/SimpleScrollView.h"
-#include "cards/Player.h"
 #include "services/HouseAdvert.h"
 #include "storage/DataManager.h"
 
@@ -28,9 +28,9 @@ bool FadeDone() {
 }  // namespace
 
 const std::vector<std::string>& ScreenOpener::Names() {
-  static const std::vector<std::string> names = {"menu",     "quit",       "continue", "rating",        "match-settings",
-                                                 "settings", "help",       "statistics", "table",       "settings-game",
-                                                 "board",    "card-detail", "score-animation"};
+  static const std::vector<std::string> names = {
+      "menu",       "quit",  "continue",      "rating", "match-settings", "settings",       "help",
+      "statistics", "table", "settings-game", "board",  "card-detail",    "score-animation"};
   return names;
 }
 
@@ -112,7 +112,8 @@ Routine ScreenOpener::Open() {
       closeAdvert();
       co_await WaitNextFrame{};
     }
-    if (target == "card-detail") board->Scroll->content->gameObject->GetComponentInChildren<RoundItemHUD>()->OnShowCardDetailPress();
+    if (target == "card-detail")
+      board->Scroll->content->gameObject->GetComponentInChildren<RoundItemHUD>()->OnShowCardDetailPress();
   } else if (target == "quit") {
     Scene::Current()->pendingInput.keysDown.insert(KeyCode::Escape);
   } else if (target == "continue") {

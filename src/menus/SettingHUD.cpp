@@ -24,8 +24,10 @@
 
 const char* ToString(SettingType type) {
   switch (type) {
-    case SettingType::Setting: return "Setting";
-    case SettingType::SettingInGame: return "SettingInGame";
+    case SettingType::Setting:
+      return "Setting";
+    case SettingType::SettingInGame:
+      return "SettingInGame";
   }
   return "?";
 }
@@ -99,8 +101,8 @@ void SettingHUD::Init() {
             MakeTile(ItemCardBackParent, static_cast<int>(i), CardBackSkins[i], &SettingHUD::OnCardBackItemChoose))
       cardBackItems.push_back(tile);
   for (size_t i = 0; i < BackgroundIcon.size(); ++i)
-    if (SettingItem* tile = MakeTile(ItemBackgroundParent, static_cast<int>(i), BackgroundIcon[i],
-                                     &SettingHUD::OnBackgroundItemChoose))
+    if (SettingItem* tile =
+            MakeTile(ItemBackgroundParent, static_cast<int>(i), BackgroundIcon[i], &SettingHUD::OnBackgroundItemChoose))
       backgroundItems.push_back(tile);
   LoadSetting();
 }

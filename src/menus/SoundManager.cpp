@@ -7,10 +7,14 @@ void AudioSource::Stop() const { Platform::Current().StopClip(clip); }
 
 const AudioSource* SoundManager::SourceOf(SoundItem soundName) const {
   switch (soundName) {
-    case SoundItem::Click: return &SoundItemClick;
-    case SoundItem::Deal: return &SoundItemDeal;
-    case SoundItem::Flip: return &SoundItemFlip;
-    case SoundItem::TouchCard: return &SoundItemTouchCard;
+    case SoundItem::Click:
+      return &SoundItemClick;
+    case SoundItem::Deal:
+      return &SoundItemDeal;
+    case SoundItem::Flip:
+      return &SoundItemFlip;
+    case SoundItem::TouchCard:
+      return &SoundItemTouchCard;
   }
   return nullptr;
 }

@@ -121,9 +121,7 @@ struct NearMelds {
   int32_t lastPair = -1;      // last card of the last pair
 
   explicit NearMelds(const MeldSplit& split)
-      : pairs(split.SetCount()),
-        sequences(split.RunCount()),
-        loose(static_cast<int>(split.DeadWood().size())) {
+      : pairs(split.SetCount()), sequences(split.RunCount()), loose(static_cast<int>(split.DeadWood().size())) {
     if (loose > 0) lastLoose = split.DeadWood().back();
     if (sequences > 0) lastSequence = split.Run(sequences - 1).back();
     if (pairs > 0) lastPair = split.Set(pairs - 1).back();
@@ -293,7 +291,8 @@ Routine Player::AiDrawing() {
       break;
     case AiDrawChoice::Pass: {
       HUDManager* huds = HUDManager::Instance();
-      if (GameplayHUD* hud = huds ? huds->GameplayHud : nullptr) hud->UpdateStatusPlayer(PlayerName, PlayerHUDStatus::Pass);
+      if (GameplayHUD* hud = huds ? huds->GameplayHud : nullptr)
+        hud->UpdateStatusPlayer(PlayerName, PlayerHUDStatus::Pass);
       gm->Pass();
       break;
     }

@@ -9,8 +9,8 @@
 #include "engine/Log.h"
 #include "engine/Options.h"
 #include "engine/Platform.h"
-#include "engine/Scene.h"
 #include "engine/Random.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
 #include "menus/SoundManager.h"
 #include "screens/GameplayHUD.h"
@@ -77,9 +77,7 @@ void GameManger::SetCurrentTurn(PlayTurn value) {
   if (GameplayHUD* hud = TableHud()) hud->HudUpdateBoderPlayerTurn(value);
 }
 
-Player* GameManger::CurrentPlayerCanPlay() const {
-  return currentTurn == PlayTurn::Player1 ? Player_1 : Player_2;
-}
+Player* GameManger::CurrentPlayerCanPlay() const { return currentTurn == PlayTurn::Player1 ? Player_1 : Player_2; }
 
 void GameManger::SetIsPauseGame(bool value) {
   isPauseGame = value;
@@ -101,10 +99,14 @@ const std::string& GameManger::GetSpriteByCardType(CardSuit suit, CardRank rank)
   if (r < 0 || r > 12) return kNoSprite;
   auto idx = static_cast<size_t>(r);
   switch (suit) {
-    case CardSuit::Heart: return CardSkin.HeartSprite[idx];
-    case CardSuit::Diamond: return CardSkin.DiamondSprite[idx];
-    case CardSuit::Club: return CardSkin.ClubSprite[idx];
-    case CardSuit::Spade: return CardSkin.SpadeSprite[idx];
+    case CardSuit::Heart:
+      return CardSkin.HeartSprite[idx];
+    case CardSuit::Diamond:
+      return CardSkin.DiamondSprite[idx];
+    case CardSuit::Club:
+      return CardSkin.ClubSprite[idx];
+    case CardSuit::Spade:
+      return CardSkin.SpadeSprite[idx];
   }
   return kNoSprite;
 }
@@ -136,9 +138,11 @@ void GameManger::FreeUnusedResources() { Platform::Current().UnloadUnusedAssets(
 RoutineHandle GameManger::RunRoundStep(std::function<void()> action, double timeDelay) {
   if (!action) return 0;
   const uint64_t round = roundSerial_;
-  RoutineHandle h = ::RunAfter([this, round, action = std::move(action)] {
-    if (roundSerial_ == round) action();
-  }, timeDelay);
+  RoutineHandle h = ::RunAfter(
+      [this, round, action = std::move(action)] {
+        if (roundSerial_ == round) action();
+      },
+      timeDelay);
   std::erase_if(roundSteps_, [](RoutineHandle old) { return !Scene::Current()->routines.IsRunning(old); });
   roundSteps_.push_back(h);
   return h;
@@ -169,11 +173,13 @@ void GameManger::ResetAndStartGame(PlayTurn firstTurn) {
   PlayerCallKnock = nullptr;
   roundId = static_cast<int>(RoundWins.size());
   SaveData();
-  RunRoundStep([this] {
-    currentState = GameState::SplitCard;
-    StopRoutine(splitCardRoutine);
-    splitCardRoutine = StartRoutine(SplitCard());
-  }, 1.0);
+  RunRoundStep(
+      [this] {
+        currentState = GameState::SplitCard;
+        StopRoutine(splitCardRoutine);
+        splitCardRoutine = StartRoutine(SplitCard());
+      },
+      1.0);
   CaculatePlayerPoint();
   if (GameplayHUD* hud = TableHud()) hud->UpdateNumberCardLeft(static_cast<int>(faceDownCards.size()));
 }

@@ -59,8 +59,7 @@ const char* GameDataProblem(const GameData& data, int storedRounds) {
   }
   if (count != static_cast<size_t>(kCardCount)) return "lists do not hold the 52 cards";
   // Before the deal the round is dealt again from the stock alone.
-  const bool beforeDeal =
-      data.CurrentGameState == GameState::Prepare || data.CurrentGameState == GameState::SplitCard;
+  const bool beforeDeal = data.CurrentGameState == GameState::Prepare || data.CurrentGameState == GameState::SplitCard;
   if (beforeDeal && data.FaceDownStock.size() != static_cast<size_t>(kCardCount))
     return "a round before the deal whose stock does not hold the 52 cards";
   return nullptr;

@@ -94,21 +94,23 @@ void GameManger::LayOff() {
   const int points = roundWin.WinDeadwood;
   const int bonus = roundWin.Type == WinType::Knock ? 0 : roundWin.Bonus;
   const uint64_t round = roundSerial_;
-  RunRoundStep([this, round, mover, winner, points, bonus] {
-    MoveLabel(mover, [this, round, winner, points, bonus] {
-      if (roundSerial_ != round) return;
-      SetLabel(winner, points);
-      if (bonus == 0) {
-        StartEndRound();
-        return;
-      }
-      ShowBonus(winner, bonus, [this, round, winner, points, bonus] {
-        if (roundSerial_ != round) return;
-        SetLabel(winner, points + bonus);
-        StartEndRound();
-      });
-    });
-  }, 2.0);
+  RunRoundStep(
+      [this, round, mover, winner, points, bonus] {
+        MoveLabel(mover, [this, round, winner, points, bonus] {
+          if (roundSerial_ != round) return;
+          SetLabel(winner, points);
+          if (bonus == 0) {
+            StartEndRound();
+            return;
+          }
+          ShowBonus(winner, bonus, [this, round, winner, points, bonus] {
+            if (roundSerial_ != round) return;
+            SetLabel(winner, points + bonus);
+            StartEndRound();
+          });
+        });
+      },
+      2.0);
 }
 
 void GameManger::Draw() {
@@ -123,15 +125,17 @@ void GameManger::Draw() {
   SaveRoundScore(roundWin);
   ShowStatus(PlayTurn::Player1, PlayerHUDStatus::Tie);
   ShowStatus(PlayTurn::Player2, PlayerHUDStatus::Tie);
-  RunRoundStep([this] {
-    currentState = GameState::EndRound;
-    MarkDirty();
-    ReportScore();
-    if (GameplayHUD* hud = TableHud()) {
-      hud->ResetPositionScoreAnim(PlayTurn::Player1);
-      hud->ResetPositionScoreAnim(PlayTurn::Player2);
-    }
-  }, 4.0);
+  RunRoundStep(
+      [this] {
+        currentState = GameState::EndRound;
+        MarkDirty();
+        ReportScore();
+        if (GameplayHUD* hud = TableHud()) {
+          hud->ResetPositionScoreAnim(PlayTurn::Player1);
+          hud->ResetPositionScoreAnim(PlayTurn::Player2);
+        }
+      },
+      4.0);
 }
 
 void GameManger::SaveRoundScore(RoundWin& roundWin) {
@@ -170,11 +174,13 @@ void GameManger::CaculatePlayerPoint() {
 }
 
 void GameManger::StartEndRound() {
-  RunRoundStep([this] {
-    currentState = GameState::EndRound;
-    MarkDirty();
-    ReportScore();
-  }, 3.0);
+  RunRoundStep(
+      [this] {
+        currentState = GameState::EndRound;
+        MarkDirty();
+        ReportScore();
+      },
+      3.0);
 }
 
 void GameManger::ReportScore() {

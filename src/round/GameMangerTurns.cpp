@@ -44,7 +44,8 @@ void GameManger::DrawCardToPlayer(StockType type) {
   if (onDraw) onDraw(player, type, drawn);
   if (cc) {
     cc->SetCardStatus(player->PlayerName == PlayTurn::Player1 ? CardStatus::FaceUp : CardStatus::FaceDown);
-    player->RecieveCard(cc, [player] { player->SetState(PlayerState::Discarding); }, true);
+    player->RecieveCard(
+        cc, [player] { player->SetState(PlayerState::Discarding); }, true);
   }
   if (GameplayHUD* hud = TableHud()) hud->UpdateNumberCardLeft(static_cast<int>(faceDownCards.size()));
   SaveData();

@@ -74,7 +74,8 @@ StockController* MakePile(Scene& scene, const std::string& name, StockType type,
   SpriteRenderer* shadow = AddRenderer(scene, o, "Shadow", "card/shadow", {1.74f, 2.34f}, -1);
   shadow->offset = {0.04f, -0.05f};
   if (type == StockType::FaceDown) {
-    pile->CardBackSpriteRenderer = AddRenderer(scene, o, "CardBack", GameManger::Instance()->CardBackSprite, kCardSize, 0);
+    pile->CardBackSpriteRenderer =
+        AddRenderer(scene, o, "CardBack", GameManger::Instance()->CardBackSprite, kCardSize, 0);
   } else {
     pile->CardSpriteRenderer = AddRenderer(scene, o, "CardFace", "", kCardSize, 0);
     pile->CardSpriteRenderer->enabled = false;

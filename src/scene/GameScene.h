@@ -37,7 +37,7 @@ struct GameSceneRefs {
   SimplePoolManager* pool = nullptr;
   HUDManager* hud = nullptr;
   GameplayHUD* gameplayHud = nullptr;
-  GameObject* canvas = nullptr;       // the screens' canvas root
+  GameObject* canvas = nullptr;  // the screens' canvas root
   RectTransform* canvasRect = nullptr;
   SpriteRenderer* background = nullptr;
 };

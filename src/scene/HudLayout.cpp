@@ -18,19 +18,19 @@ namespace {
 // centred zone, and twelve cards of 1.5 units fit with room to spare.
 constexpr float kZoneHalfWidth = 550;
 constexpr float kAvatarX = kZoneHalfWidth + 180;
-constexpr float kUserRowY = -330;      // the user's hand and avatar
-constexpr float kComputerRowY = 350;   // the computer's
+constexpr float kUserRowY = -330;     // the user's hand and avatar
+constexpr float kComputerRowY = 350;  // the computer's
 constexpr Vector2 kAvatarSize{150, 150};
 constexpr Vector2 kBorderSize{190, 190};
 constexpr Vector2 kLineSize{320, 42};
 constexpr int kLineFont = 30;
 constexpr Vector2 kBadgeSize{240, 77};  // the badge art is 300 x 96
 constexpr Vector2 kDeclareSize{240, 90};
-constexpr float kDeclareX = 760;        // right side, above the user's hand
+constexpr float kDeclareX = 760;  // right side, above the user's hand
 constexpr Vector2 kCornerSize{150, 60};
 constexpr Vector2 kMarkerSize{150, 54};
 constexpr Vector2 kScoreLabelSize{130, 70};
-constexpr float kStockX = -110;         // under the stock pile
+constexpr float kStockX = -110;  // under the stock pile
 constexpr Color kScoreColor{1.0f, 0.86f, 0.35f, 1};
 constexpr Color kBonusColor{0.45f, 1.0f, 0.45f, 0};  // starts transparent
 
@@ -124,7 +124,8 @@ void BuildGameplayHud(Scene& scene, GameSceneRefs& refs) {
   // The user's declarations in a column at the right, clear of the bottom
   // edge where the hand rests. Buttons that can show together get their own
   // places; knock (after the draw) and pass (before it) never do.
-  hud->BtnPlayer1BigGin = b.MakeButton(r, "BtnPlayer1BigGin", "ui/button-green", "BIG GIN", {kDeclareX, 165}, kDeclareSize, 34);
+  hud->BtnPlayer1BigGin =
+      b.MakeButton(r, "BtnPlayer1BigGin", "ui/button-green", "BIG GIN", {kDeclareX, 165}, kDeclareSize, 34);
   hud->BtnPlayer1Gin = b.MakeButton(r, "BtnPlayer1Gin", "ui/button-green", "GIN", {kDeclareX, 50}, kDeclareSize, 34);
   hud->BtnPlayer1Knock = b.MakeButton(r, "BtnPlayer1Knock", "ui/button", "KNOCK", {kDeclareX, -65}, kDeclareSize, 34);
   hud->BtnPlayer1Pass = b.MakeButton(r, "BtnPlayer1Pass", "ui/button-red", "PASS", {kDeclareX, -65}, kDeclareSize, 34);
@@ -151,13 +152,14 @@ void BuildGameplayHud(Scene& scene, GameSceneRefs& refs) {
   auto scoreLabel = [&](const std::string& name, const std::string& textName, Vector2 pos, Text*& text) {
     Image* panel = b.Picture(r, name, "ui/panel", pos, kScoreLabelSize);
     panel->preserveAspect = false;
-    text = b.Label(&panel->gameObject->transform, textName, "", {0, 0}, kScoreLabelSize, 40,
-                   Color::White(), true);
+    text = b.Label(&panel->gameObject->transform, textName, "", {0, 0}, kScoreLabelSize, 40, Color::White(), true);
     panel->gameObject->transform.localScale = {0, 0, 0};
     return panel->rectTransform();
   };
-  hud->ScoreAnimPlayer1 = scoreLabel("ScoreAnimPlayer1", "TxtAnimScorePlayer1", {kAvatarX, -175}, hud->TxtAnimScorePlayer1);
-  hud->ScoreAnimPlayer2 = scoreLabel("ScoreAnimPlayer2", "TxtAnimScorePlayer2", {-kAvatarX, 105}, hud->TxtAnimScorePlayer2);
+  hud->ScoreAnimPlayer1 =
+      scoreLabel("ScoreAnimPlayer1", "TxtAnimScorePlayer1", {kAvatarX, -175}, hud->TxtAnimScorePlayer1);
+  hud->ScoreAnimPlayer2 =
+      scoreLabel("ScoreAnimPlayer2", "TxtAnimScorePlayer2", {-kAvatarX, 105}, hud->TxtAnimScorePlayer2);
   hud->TxtBonusPlayer_1 = b.Label(r, "TxtBonusPlayer_1", "", {590, -175}, {140, 60}, 44, kBonusColor, true);
   hud->TxtBonusPlayer_2 = b.Label(r, "TxtBonusPlayer_2", "", {-590, 105}, {140, 60}, 44, kBonusColor, true);
 

@@ -150,8 +150,8 @@ class HelpPageLayout : public Behaviour {
 
   static float EstimatedHeight(const Text& t, float width) {
     const float size = static_cast<float>(t.fontSize);
-    const float charWidth = 0.56f * size;   // above the font's mean advance for this text
-    const float lineHeight = 1.2f * size;   // above the font's line skip
+    const float charWidth = 0.56f * size;  // above the font's mean advance for this text
+    const float lineHeight = 1.2f * size;  // above the font's line skip
     const float usable = std::max(charWidth, width - 4 * charWidth);
     int lines = 0;
     size_t start = 0;
@@ -200,7 +200,8 @@ const char* kHelpText2 =
     "<color=#ffd54aff>A TURN</color>\n"
     "Take the top card of the stock or of the discard pile, then tap a card of your hand to discard it. "
     "The first upcard of a round may be passed: each player may pass it once, and while it can still be "
-    "passed the player either takes it or passes; the stock stays closed. When a turn begins with only two cards left in the stock, "
+    "passed the player either takes it or passes; the stock stays closed. When a turn begins with only two cards left "
+    "in the stock, "
     "the round is a draw and nobody scores.";
 const char* kHelpText3 =
     "<color=#ffd54aff>KNOCK, GIN AND BIG GIN</color>\n"
@@ -227,8 +228,8 @@ MainMenuHUD* BuildMainMenu(MenuUi& ui, Transform* canvas, const std::string& bac
 
   ui.Label(r, "TxtTitle", "GIN RUMMY", {0, 385}, {1400, 170}, 130, kGold, true);
   // A meld of the table as the menu's picture: a run and a set.
-  const char* cards[] = {"face/0/Heart/7", "face/0/Heart/8", "face/0/Heart/9", "face/0/Spade/K", "face/0/Club/K",
-                         "face/0/Diamond/K"};
+  const char* cards[] = {"face/0/Heart/7", "face/0/Heart/8", "face/0/Heart/9",
+                         "face/0/Spade/K", "face/0/Club/K",  "face/0/Diamond/K"};
   const float xs[] = {-330, -230, -130, 130, 230, 330};
   for (int i = 0; i < 6; ++i) {
     ui.Decoration(r, "MenuCardShadow" + std::to_string(i), "", {xs[i] + 6, 142}, {150, 210}, {0, 0, 0, 0.3f});
@@ -298,12 +299,12 @@ PopupStatisticHUD* BuildStatistics(MenuUi& ui, Transform* canvas, const std::str
   popup->Background = f.background;
   ui.Label(f.panel, "TxtTitle", "STATISTICS", {0, 365}, {700, 100}, 72, kGold, true);
   ui.Decoration(f.panel, "Lines", "", {0, 30}, {760, 520}, kVeil);
-  Text** fields[] = {&popup->TxtRound, &popup->TxtKnock, &popup->TxtGin,
+  Text** fields[] = {&popup->TxtRound,    &popup->TxtKnock,  &popup->TxtGin,
                      &popup->TxtUndercut, &popup->TxtPlayed, &popup->TxtWon};
   const char* names[] = {"TxtRound", "TxtKnock", "TxtGin", "TxtUndercut", "TxtPlayed", "TxtWon"};
   for (int i = 0; i < 6; ++i)
-    *fields[i] = ui.Label(f.panel, names[i], "", {0, 230 - 80.0f * static_cast<float>(i)}, {700, 70}, 52,
-                          Color::White(), true);
+    *fields[i] =
+        ui.Label(f.panel, names[i], "", {0, 230 - 80.0f * static_cast<float>(i)}, {700, 70}, 52, Color::White(), true);
   ui.MakeButton(f.panel, "BtnReset", "ui/button-red", "RESET", {-200, -345}, {340, 115}, 50,
                 [popup] { popup->OnPressButtonReset(); });
   ui.MakeButton(f.panel, "BtnClose", "ui/button", "CLOSE", {200, -345}, {340, 115}, 50,
@@ -427,16 +428,16 @@ SettingHUD* BuildSettings(MenuUi& ui, Transform* canvas, const std::string& back
   settings->BtnRestart = ui.MakeButton(b, "BtnRestart", "ui/button", "RESTART", {0, 0}, buttonSize, 46,
                                        [settings] { settings->OnButtonRestartPress(); });
   // The sound button shows one of its two faces; its own picture is clear.
-  settings->BtnSound = ui.MakeButton(b, "BtnSound", "", "", {0, 0}, buttonSize, 46,
-                                     [settings] { settings->OnButtonSoundPress(); });
+  settings->BtnSound =
+      ui.MakeButton(b, "BtnSound", "", "", {0, 0}, buttonSize, 46, [settings] { settings->OnButtonSoundPress(); });
   settings->BtnSound->gameObject->GetComponent<Image>()->color = kClear;
   Transform* sound = &settings->BtnSound->gameObject->transform;
   settings->SoundIconOn = ui.Picture(sound, "SoundIconOn", "ui/button-green", {0, 0}, buttonSize);
-  ui.Label(&settings->SoundIconOn->gameObject->transform, "Label", "SOUND ON", {0, 0}, buttonSize, 42,
-           Color::White(), true);
+  ui.Label(&settings->SoundIconOn->gameObject->transform, "Label", "SOUND ON", {0, 0}, buttonSize, 42, Color::White(),
+           true);
   settings->SoundIconOff = ui.Picture(sound, "SoundIconOff", "ui/button-red", {0, 0}, buttonSize);
-  ui.Label(&settings->SoundIconOff->gameObject->transform, "Label", "SOUND OFF", {0, 0}, buttonSize, 42,
-           Color::White(), true);
+  ui.Label(&settings->SoundIconOff->gameObject->transform, "Label", "SOUND OFF", {0, 0}, buttonSize, 42, Color::White(),
+           true);
   settings->BtnRate = ui.MakeButton(b, "BtnRate", "ui/button", "RATE", {0, 0}, buttonSize, 46,
                                     [settings] { settings->OnButtonRatePress(); });
   settings->BtnHelp = ui.MakeButton(b, "BtnHelp", "ui/button", "HELP", {0, 0}, buttonSize, 46,
@@ -483,8 +484,7 @@ PopupHelpHUD* BuildHelp(MenuUi& ui, Transform* canvas) {
   scroll->content = content;
   scroll->vertical = true;
   scroll->horizontal = false;
-  Image* track = ui.Decoration(&viewport->gameObject->transform, "ScrollTrack", "", {-7, 0}, {14, 0},
-                               {1, 1, 1, 0.12f});
+  Image* track = ui.Decoration(&viewport->gameObject->transform, "ScrollTrack", "", {-7, 0}, {14, 0}, {1, 1, 1, 0.12f});
   track->rectTransform()->SetAnchors({1, 0}, {1, 1});
   Image* thumb = ui.Decoration(&track->gameObject->transform, "ScrollThumb", "", {0, 0}, {14, 100}, kGold);
   thumb->rectTransform()->SetAnchors({0.5f, 1}, {0.5f, 1});

@@ -121,9 +121,9 @@ void BuildServices(Scene& scene, GameSceneRefs& refs) {
   if (auto local = std::dynamic_pointer_cast<LocalPushClient>(clients.push))
     scene.CreateObject("PushInboxPoller")->AddComponent<PushInboxPoller>()->Client = local;
 
-  auto* ads = scene.CreateObject("AdNetworksManager")
-                  ->AddComponent<AdNetworksManager>(clients.adverts, setup.appId, setup.adUnitIDInterstitial,
-                                                    setup.testDevice);
+  auto* ads =
+      scene.CreateObject("AdNetworksManager")
+          ->AddComponent<AdNetworksManager>(clients.adverts, setup.appId, setup.adUnitIDInterstitial, setup.testDevice);
   if (AdNetworksManager::instance == ads) ads->countDownTimeOut = setup.firstAdvertAfter;
   scene.CreateObject("NotificationManager")->AddComponent<NotificationManager>(clients.reminders, clients.clock);
 

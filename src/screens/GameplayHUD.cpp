@@ -141,12 +141,18 @@ void GameplayHUD::HudUpdateBoderPlayerTurn(PlayTurn turn) {
 Image* GameplayHUD::StatusBadge(PlayTurn player, PlayerHUDStatus status) const {
   const bool one = player == PlayTurn::Player1;
   switch (status) {
-    case PlayerHUDStatus::Pass: return one ? Player1Pass : Player2Pass;
-    case PlayerHUDStatus::Knock: return one ? Player1Knock : Player2Knock;
-    case PlayerHUDStatus::UnderCut: return one ? Player1Undercut : Player2Undercut;
-    case PlayerHUDStatus::GoGin: return one ? Player1Gin : Player2Gin;
-    case PlayerHUDStatus::BigGin: return one ? Player1BigGin : Player2BigGin;
-    case PlayerHUDStatus::Tie: return one ? Player1Tie : Player2Tie;
+    case PlayerHUDStatus::Pass:
+      return one ? Player1Pass : Player2Pass;
+    case PlayerHUDStatus::Knock:
+      return one ? Player1Knock : Player2Knock;
+    case PlayerHUDStatus::UnderCut:
+      return one ? Player1Undercut : Player2Undercut;
+    case PlayerHUDStatus::GoGin:
+      return one ? Player1Gin : Player2Gin;
+    case PlayerHUDStatus::BigGin:
+      return one ? Player1BigGin : Player2BigGin;
+    case PlayerHUDStatus::Tie:
+      return one ? Player1Tie : Player2Tie;
   }
   return nullptr;
 }
@@ -159,13 +165,18 @@ void GameplayHUD::UpdateStatusPlayer(PlayTurn player, PlayerHUDStatus status) {
     if (Image* badge = StatusBadge(player, s)) badge->color = fadeColor;
   float hold = 0;
   switch (status) {
-    case PlayerHUDStatus::Pass: hold = kPassHoldSeconds; break;
+    case PlayerHUDStatus::Pass:
+      hold = kPassHoldSeconds;
+      break;
     case PlayerHUDStatus::Knock:
     case PlayerHUDStatus::UnderCut:
     case PlayerHUDStatus::GoGin:
     case PlayerHUDStatus::BigGin:
-    case PlayerHUDStatus::Tie: hold = kDeclarationHoldSeconds; break;
-    default: return;
+    case PlayerHUDStatus::Tie:
+      hold = kDeclarationHoldSeconds;
+      break;
+    default:
+      return;
   }
   if (Image* badge = StatusBadge(player, status)) PlayAnimPlayerStatus(badge, hold);
 }
@@ -178,7 +189,9 @@ void GameplayHUD::PlayAnimPlayerStatus(Image* img, float timeExist) {
 }
 
 void GameplayHUD::UpdatePassStatus(PlayTurn player) {
-  Text* txt = player == PlayTurn::Player1 ? TxtStatusPlayer_1 : player == PlayTurn::Player2 ? TxtStatusPlayer_2 : nullptr;
+  Text* txt = player == PlayTurn::Player1   ? TxtStatusPlayer_1
+              : player == PlayTurn::Player2 ? TxtStatusPlayer_2
+                                            : nullptr;
   if (txt) txt->text = "Pass";
 }
 
@@ -251,9 +264,9 @@ void GameplayHUD::MoveAnimScorePlayer(PlayTurn player, std::function<void()> onC
   const Vector3 to = target->WorldPosition();
   auto from = std::make_shared<Vector3>();
   Scene::Current()
-      ->tweens.To([label, from] { *from = label->WorldPosition(); },
-                  [label, from, to](float k) { label->SetWorldPosition(Vector3::Lerp(*from, to, k)); },
-                  kScoreFlightSeconds)
+      ->tweens
+      .To([label, from] { *from = label->WorldPosition(); },
+          [label, from, to](float k) { label->SetWorldPosition(Vector3::Lerp(*from, to, k)); }, kScoreFlightSeconds)
       ->OnComplete([this, player, onComplete = std::move(onComplete)] {
         ResetPositionScoreAnim(player);
         if (onComplete) onComplete();

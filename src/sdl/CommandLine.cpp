@@ -37,8 +37,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
   using Setter = std::function<bool(const std::string&)>;
   const std::map<std::string, bool*> flags{
-      {"--help", &o.help},       {"--version", &o.version},       {"--verbose", &o.verbose},
-      {"--debug", &o.debug},     {"--fullscreen", &o.fullscreen}, {"--matches", &o.matches},
+      {"--help", &o.help},   {"--version", &o.version},       {"--verbose", &o.verbose},
+      {"--debug", &o.debug}, {"--fullscreen", &o.fullscreen}, {"--matches", &o.matches},
   };
   auto level = [](const std::string& v) {
     std::string t;
@@ -46,7 +46,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return t == "easy" || t == "normal" || t == "hard";
   };
   const std::map<std::string, Setter> valued{
-      {"--data-dir", [&](const std::string& v) { o.dataDir = v; return !v.empty(); }},
+      {"--data-dir",
+       [&](const std::string& v) {
+         o.dataDir = v;
+         return !v.empty();
+       }},
       {"--seed",
        [&](const std::string& v) {
          uint64_t n = 0;
@@ -54,7 +58,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
          o.seed = n;
          return true;
        }},
-      {"--screenshot", [&](const std::string& v) { o.screenshot = v; return !v.empty(); }},
+      {"--screenshot",
+       [&](const std::string& v) {
+         o.screenshot = v;
+         return !v.empty();
+       }},
       {"--frames",
        [&](const std::string& v) {
          int n = 0;
@@ -69,8 +77,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
          o.after = s;
          return true;
        }},
-      {"--arrange", [&](const std::string& v) { o.arrange = v; return true; }},
-      {"--font", [&](const std::string& v) { o.font = v; return !v.empty(); }},
+      {"--arrange",
+       [&](const std::string& v) {
+         o.arrange = v;
+         return true;
+       }},
+      {"--font",
+       [&](const std::string& v) {
+         o.font = v;
+         return !v.empty();
+       }},
       {"--simulate",
        [&](const std::string& v) {
          int n = 0;
@@ -78,8 +94,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
          o.simulate = n;
          return true;
        }},
-      {"--p1", [&](const std::string& v) { o.p1 = v; return level(v); }},
-      {"--p2", [&](const std::string& v) { o.p2 = v; return level(v); }},
+      {"--p1",
+       [&](const std::string& v) {
+         o.p1 = v;
+         return level(v);
+       }},
+      {"--p2",
+       [&](const std::string& v) {
+         o.p2 = v;
+         return level(v);
+       }},
       {"--target",
        [&](const std::string& v) {
          int n = 0;
@@ -87,9 +111,21 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
          o.target = n;
          return true;
        }},
-      {"--record", [&](const std::string& v) { o.record = v; return !v.empty(); }},
-      {"--demo", [&](const std::string& v) { o.demo = v; return level(v); }},
-      {"--push-message", [&](const std::string& v) { o.pushMessage = v; return true; }},
+      {"--record",
+       [&](const std::string& v) {
+         o.record = v;
+         return !v.empty();
+       }},
+      {"--demo",
+       [&](const std::string& v) {
+         o.demo = v;
+         return level(v);
+       }},
+      {"--push-message",
+       [&](const std::string& v) {
+         o.pushMessage = v;
+         return true;
+       }},
       {"--ads-fail-loads", [&](const std::string& v) { return ParseNumber(v, o.adsFailLoads); }},
       {"--ads-first-after",
        [&](const std::string& v) {
@@ -111,7 +147,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     if (arg.rfind("--", 0) != 0) {
-      error = arg.size() > 1 && arg[0] == '-' ? "unrecognized option '" + arg + "'" : "unexpected argument '" + arg + "'";
+      error =
+          arg.size() > 1 && arg[0] == '-' ? "unrecognized option '" + arg + "'" : "unexpected argument '" + arg + "'";
       break;
     }
     std::string name = arg, value;

@@ -14,17 +14,17 @@ struct CommandLineOptions {
   bool verbose = false;
   bool debug = false;
   bool fullscreen = false;
-  std::string screenshot;        // PNG to write, then exit
-  std::optional<int> frames;     // run this many frames, then shoot or quit
-  std::optional<double> after;   // or this many seconds of game time
+  std::string screenshot;       // PNG to write, then exit
+  std::optional<int> frames;    // run this many frames, then shoot or quit
+  std::optional<double> after;  // or this many seconds of game time
   std::optional<std::string> arrange;
-  std::string font;              // a font file instead of fontconfig's choice
+  std::string font;  // a font file instead of fontconfig's choice
   // The headless simulator: computer against computer, no window.
-  std::optional<int> simulate;   // rounds, or matches with --matches
+  std::optional<int> simulate;  // rounds, or matches with --matches
   bool matches = false;
   std::string p1 = "normal", p2 = "normal";
-  std::optional<int> target;     // match target for --matches (default 100)
-  std::string record;            // one JSON line per finished round
+  std::optional<int> target;  // match target for --matches (default 100)
+  std::string record;         // one JSON line per finished round
   // The window with the computer playing both seats at this level.
   std::optional<std::string> demo;
   // Online services: a push message to leave for a running game, then exit;

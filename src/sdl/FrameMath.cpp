@@ -80,9 +80,7 @@ double NextTickTime(const PaceInput& in) {
   return in.lastTick + d;
 }
 
-double CadenceBase(double due, double now, double frameInterval) {
-  return now - due <= frameInterval ? due : now;
-}
+double CadenceBase(double due, double now, double frameInterval) { return now - due <= frameInterval ? due : now; }
 
 std::optional<double> RealDelayUntil(std::optional<double> eventTime, double gameTime, float timeScale) {
   if (!eventTime || timeScale <= 0) return std::nullopt;

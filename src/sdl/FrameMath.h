@@ -59,8 +59,8 @@ uint64_t FrameFingerprint(const std::vector<DrawItem>& items);
 struct PaceInput {
   double frameInterval = 1.0 / 60;  // from the requested frame rate
   double idleInterval = 0.1;
-  bool animating = false;      // tweens running, pointer held, queued work, an incomplete picture
-  bool inputPending = false;   // input arrived since the last tick
+  bool animating = false;     // tweens running, pointer held, queued work, an incomplete picture
+  bool inputPending = false;  // input arrived since the last tick
   // Real seconds from the last tick to the next routine wake-up or tween end.
   std::optional<double> nextEventDelay;
   double lastTick = 0;  // when the last tick ran

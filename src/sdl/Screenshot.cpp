@@ -19,7 +19,8 @@ bool WritePng(const std::string& path, const uint32_t* pixels, int width, int he
     std::memcpy(data.data() + static_cast<size_t>(y) * stride,
                 reinterpret_cast<const unsigned char*>(pixels) + static_cast<size_t>(y) * pitch,
                 static_cast<size_t>(width) * 4);
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(data.data(), CAIRO_FORMAT_RGB24, width, height, stride);
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(data.data(), CAIRO_FORMAT_RGB24, width, height, stride);
   cairo_status_t status = cairo_surface_status(surface);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface, path.c_str());
   cairo_surface_destroy(surface);

@@ -20,16 +20,15 @@ bool SdlAudio::Open() {
   want.callback = &SdlAudio::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(
-      nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  const SDL_AudioDeviceID device =
+      SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
   if (device == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   channels_ = std::max<int>(1, have.channels);
   voices_.clear();
-  for (const std::string& name : art::ClipNames())
-    voices_[name].samples = art::SynthesizeClip(name, have.freq);
+  for (const std::string& name : art::ClipNames()) voices_[name].samples = art::SynthesizeClip(name, have.freq);
   device_ = device;
   SDL_PauseAudioDevice(device_, 0);
   return true;

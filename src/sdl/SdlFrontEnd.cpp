@@ -37,15 +37,23 @@ bool RasterizeArt(const std::string& handle, int w, int h, std::vector<uint32_t>
 std::optional<KeyCode> MapKey(SDL_Keycode key) {
   switch (key) {
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return KeyCode::Escape;
-    case SDLK_r: return KeyCode::R;
-    case SDLK_s: return KeyCode::S;
-    case SDLK_l: return KeyCode::L;
-    case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_AC_BACK:
+      return KeyCode::Escape;
+    case SDLK_r:
+      return KeyCode::R;
+    case SDLK_s:
+      return KeyCode::S;
+    case SDLK_l:
+      return KeyCode::L;
+    case SDLK_SPACE:
+      return KeyCode::Space;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return KeyCode::Return;
-    case SDLK_F1: return KeyCode::F1;
-    default: return std::nullopt;
+    case SDLK_KP_ENTER:
+      return KeyCode::Return;
+    case SDLK_F1:
+      return KeyCode::F1;
+    default:
+      return std::nullopt;
   }
 }
 }  // namespace
@@ -56,8 +64,8 @@ struct SdlFrontEnd::LoopState {
   bool inputPending = false;
   bool forcePresent = false;  // resized or exposed: the old picture is gone
   bool moving = false;        // the last tick changed the picture: something may be animating
-  double lastTick = 0;  // real time of the last tick
-  double lastDue = 0;   // when it was due
+  double lastTick = 0;        // real time of the last tick
+  double lastDue = 0;         // when it was due
 };
 
 SdlFrontEnd::SdlFrontEnd(FrontEndConfig config)
@@ -122,8 +130,10 @@ bool SdlFrontEnd::Open(std::string& error) {
   std::string bold = config_.fontFile.empty() ? art::FindFontFile("DejaVu Sans", true) : std::string();
   if (bold == regular) bold.clear();  // no bold face: embolden the regular one
   text_ = std::make_unique<frontend::TextRenderer>(renderer_, regular, bold);
-  if (!text_->ok()) Debug::LogError(text_->error() + "; labels will not be drawn");
-  else Debug::Log("font: " + regular);
+  if (!text_->ok())
+    Debug::LogError(text_->error() + "; labels will not be drawn");
+  else
+    Debug::Log("font: " + regular);
   if (config_.startCounter) {
     char line[96];
     std::snprintf(line, sizeof line, "window open %.1f ms after start",
@@ -152,7 +162,9 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Scene& scene, LoopState& loop)
     return Vector2{(static_cast<float>(x) + 0.5f) * sx, (static_cast<float>(y) + 0.5f) * sy};
   };
   switch (e.type) {
-    case SDL_QUIT: loop.quit = true; break;
+    case SDL_QUIT:
+      loop.quit = true;
+      break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button != SDL_BUTTON_LEFT) break;
       in.pointerPosition = toPixels(e.button.x, e.button.y);
@@ -191,7 +203,9 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Scene& scene, LoopState& loop)
           UpdateScreenSize(scene);
           loop.inputPending = loop.forcePresent = true;
           break;
-        case SDL_WINDOWEVENT_EXPOSED: loop.forcePresent = true; break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          loop.forcePresent = true;
+          break;
         case SDL_WINDOWEVENT_MINIMIZED:
           if (!loop.paused) {
             loop.paused = true;
@@ -209,11 +223,15 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Scene& scene, LoopState& loop)
           }
           loop.forcePresent = true;
           break;
-        case SDL_WINDOWEVENT_CLOSE: loop.quit = true; break;
-        default: break;
+        case SDL_WINDOWEVENT_CLOSE:
+          loop.quit = true;
+          break;
+        default:
+          break;
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

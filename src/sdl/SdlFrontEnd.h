@@ -29,7 +29,7 @@ struct FrontEndConfig {
   std::optional<int> frames;
   std::optional<double> afterSeconds;
   std::string screenshot;
-  bool debug = false;     // frame statistics in the log every few seconds
+  bool debug = false;         // frame statistics in the log every few seconds
   uint64_t startCounter = 0;  // SDL_GetPerformanceCounter() at process start, for the first-frame figure
 };
 

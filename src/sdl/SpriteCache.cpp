@@ -62,7 +62,8 @@ SDL_Texture* SpriteCache::Make(const std::string& handle, PixelSize size) {
   scratch_.clear();
   if (!rasterizer_ || !rasterizer_(handle, size.w, size.h, scratch_) ||
       scratch_.size() != static_cast<size_t>(size.w) * static_cast<size_t>(size.h)) {
-    if (unknown_.insert(handle).second) Debug::LogWarning("no art for sprite \"" + handle + "\", drawing a placeholder");
+    if (unknown_.insert(handle).second)
+      Debug::LogWarning("no art for sprite \"" + handle + "\", drawing a placeholder");
     PlaceholderSprite(handle, size.w, size.h, scratch_);
   }
   SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size.w, size.h);
@@ -72,7 +73,8 @@ SDL_Texture* SpriteCache::Make(const std::string& handle, PixelSize size) {
   } else {
     Debug::LogError(std::string("cannot create a texture: ") + SDL_GetError());
   }
-  double spent = static_cast<double>(SDL_GetPerformanceCounter() - t0) / static_cast<double>(SDL_GetPerformanceFrequency());
+  double spent =
+      static_cast<double>(SDL_GetPerformanceCounter() - t0) / static_cast<double>(SDL_GetPerformanceFrequency());
   frameSpent_ += spent;
   rasterSeconds += spent;
   ++rasterized;

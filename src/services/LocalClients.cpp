@@ -77,8 +77,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
   static std::atomic<unsigned> counter{0};
   fs::path target(path);
   fs::path dir = target.parent_path();
-  fs::path temp = dir / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                         std::to_string(counter++));
+  fs::path temp =
+      dir / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     error = "cannot create " + temp.string() + ": " + ErrnoText(errno);
@@ -136,7 +136,8 @@ void LocalAnalyticsClient::LogEvent(const std::string& name, const std::string& 
   line["parameter"] = parameter;
   std::visit([&](const auto& v) { line["value"] = v; }, value);
   // One write with O_APPEND: the line lands whole after the last one.
-  if (!WriteAll(fd_, Json::Dump(line) + "\n")) Debug::LogError("analytics: cannot append to " + FilePath() + ": " + ErrnoText(errno));
+  if (!WriteAll(fd_, Json::Dump(line) + "\n"))
+    Debug::LogError("analytics: cannot append to " + FilePath() + ": " + ErrnoText(errno));
 }
 
 // ---------- remote configuration ----------
@@ -262,9 +263,8 @@ bool WritePushMessage(const std::string& dataDir, const std::string& from, std::
     return false;
   }
   char name[80];
-  std::snprintf(name, sizeof name, "%013lld-%d-%u.json",
-                static_cast<long long>(WallClock::System()->NowMilliseconds()), static_cast<int>(::getpid()),
-                counter++);
+  std::snprintf(name, sizeof name, "%013lld-%d-%u.json", static_cast<long long>(WallClock::System()->NowMilliseconds()),
+                static_cast<int>(::getpid()), counter++);
   Json::Value message = Json::Value::object();
   message["from"] = from;
   return WriteFileAtomically((inbox / name).string(), Json::Dump(message) + "\n", error);

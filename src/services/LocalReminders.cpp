@@ -166,7 +166,8 @@ std::vector<uint32_t> LocalReminderScheduler::ShownHandles() const {
 bool LocalReminderScheduler::WorkDue() const {
   if (dirty_ || !toClose_.empty()) return true;
   const int64_t now = clock_->NowMilliseconds();
-  return std::any_of(pending_.begin(), pending_.end(), [now](const Pending& p) { return !p.inherited && p.due <= now; });
+  return std::any_of(pending_.begin(), pending_.end(),
+                     [now](const Pending& p) { return !p.inherited && p.due <= now; });
 }
 
 void LocalReminderScheduler::RunPending() {

@@ -81,7 +81,7 @@ class LocalReminderScheduler : public NotificationScheduler {
   std::shared_ptr<WallClock> clock_;
   std::unique_ptr<DesktopNotifier> notifier_;
 
-  std::mutex runMutex_;  // one RunPending at a time, so the file is written in order
+  std::mutex runMutex_;       // one RunPending at a time, so the file is written in order
   mutable std::mutex mutex_;  // the state below; never held across the notifier or the disk
   std::condition_variable wake_;
   std::vector<Pending> pending_;

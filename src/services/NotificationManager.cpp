@@ -71,4 +71,6 @@ void NotificationManager::Stop() {
   scheduler_->Cancel(2);
 }
 
-void NotificationManager::OnAction(const std::string& identifier) { Debug::Log("Got action " + TextForLog(identifier)); }
+void NotificationManager::OnAction(const std::string& identifier) {
+  Debug::Log("Got action " + TextForLog(identifier));
+}

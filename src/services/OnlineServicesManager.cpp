@@ -86,11 +86,11 @@ void OnlineServicesManager::initRemoteConfig() {
 void OnlineServicesManager::fetch() {
   if (!RemoteConfig) return;
   RemoteConfig->FetchAsync(0, OnMain([this](FetchStatus status) {
-    logEventString("OnlineServicesManager", "LoadConfig",
-                   status == FetchStatus::Completed ? "Load_Completed" : "Faild.");
-    RemoteConfig->ActivateFetched();
-    RefrectProperties();
-  }));
+                             logEventString("OnlineServicesManager", "LoadConfig",
+                                            status == FetchStatus::Completed ? "Load_Completed" : "Faild.");
+                             RemoteConfig->ActivateFetched();
+                             RefrectProperties();
+                           }));
 }
 
 void OnlineServicesManager::RefrectProperties() {

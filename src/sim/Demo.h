@@ -13,7 +13,7 @@ class Text;
 // can play for ever.
 class DemoDriver : public Behaviour {
  public:
-  Text* Message = nullptr;  // shown briefly when an endless round is stopped
+  Text* Message = nullptr;                  // shown briefly when an endless round is stopped
   AiDifficult Level = AiDifficult::Normal;  // both seats, applied at every new round
   float ContinueDelay = 2.0f;
 
@@ -26,4 +26,3 @@ class DemoDriver : public Behaviour {
   float boardWait_ = 0;
   float messageTime_ = 0;
 };
-

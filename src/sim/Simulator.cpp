@@ -78,7 +78,8 @@ bool ExplainCardsOutOfPlace(const GameManger& gm, std::string& why) {
     int missing = 52 - __builtin_popcountll(seen);
     why = std::to_string(missing) + " cards missing (state " + std::to_string(static_cast<int>(gm.CurrentState())) +
           ", stock " + std::to_string(gm.faceDownCards.size()) + ", pile " + std::to_string(gm.faceUpCards.size()) +
-          ", hands " + std::to_string(gm.Player_1->Cards.size()) + "/" + std::to_string(gm.Player_2->Cards.size()) + ")";
+          ", hands " + std::to_string(gm.Player_1->Cards.size()) + "/" + std::to_string(gm.Player_2->Cards.size()) +
+          ")";
     return false;
   }
   return true;
@@ -240,13 +241,15 @@ SimResult RunSimulation(const SimConfig& config) {
         ++result.events;
         if (++guard > 200000) {
           result.ok = false;
-          result.error = "round " + std::to_string(roundNumber) + " did not end (seed " + std::to_string(config.seed) + ")";
+          result.error =
+              "round " + std::to_string(roundNumber) + " did not end (seed " + std::to_string(config.seed) + ")";
           break;
         }
         GameState s = gm->CurrentState();
         // Before the deal the stock is being built and split; at EndRound the
         // table belongs to the score board.
-        if (config.checkInvariants && s != GameState::Prepare && s != GameState::SplitCard && s != GameState::EndRound) {
+        if (config.checkInvariants && s != GameState::Prepare && s != GameState::SplitCard &&
+            s != GameState::EndRound) {
           if (!CardsInPlace(*gm, why)) {
             result.ok = false;
             result.error = "invariant broken in round " + std::to_string(roundNumber) + " (seed " +
@@ -280,7 +283,8 @@ SimResult RunSimulation(const SimConfig& config) {
         line["P1"] = static_cast<int>(config.p1);
         line["P2"] = static_cast<int>(config.p2);
         line["Moves"] = moves;
-        line["RoundWin"] = endless ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(ToJson(gm->RoundWins.back()));
+        line["RoundWin"] =
+            endless ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(ToJson(gm->RoundWins.back()));
         record << line.dump() << '\n';
         if (!record) {
           result.ok = false;
@@ -357,8 +361,9 @@ void PrintSimulation(const SimConfig& config, const SimResult& r, std::ostream& 
   static const char* const names[] = {"Easy", "Normal", "Hard"};
   out << "seat 1 " << names[static_cast<int>(config.p1)] << " vs seat 2 " << names[static_cast<int>(config.p2)]
       << ", seed " << config.seed << "\n";
-  out << "rounds " << r.rounds << " in " << r.cpuSeconds << " CPU s: "
-      << (r.cpuSeconds > 0 ? r.rounds / r.cpuSeconds : 0) << " rounds per CPU second, " << r.events << " events\n";
+  out << "rounds " << r.rounds << " in " << r.cpuSeconds
+      << " CPU s: " << (r.cpuSeconds > 0 ? r.rounds / r.cpuSeconds : 0) << " rounds per CPU second, " << r.events
+      << " events\n";
   static const char* const kinds[] = {"knock", "undercut", "gin", "big gin", "draw"};
   for (size_t i = 0; i < 5; ++i) out << "  " << kinds[i] << " " << r.endings[i] << "\n";
   out << "  endless " << r.endless << "\n";

@@ -12,23 +12,23 @@
 // next. Checks after every event that each of the 52 cards is in exactly one
 // place.
 struct SimConfig {
-  int count = 1000;           // rounds, or matches with `matches`
+  int count = 1000;  // rounds, or matches with `matches`
   bool matches = false;
   AiDifficult p1 = AiDifficult::Normal;
   AiDifficult p2 = AiDifficult::Normal;
   uint64_t seed = 1;
   int matchTarget = 100;
-  std::string recordFile;     // one JSON line per finished round; empty: none
+  std::string recordFile;  // one JSON line per finished round; empty: none
   bool checkInvariants = true;
 };
 
 struct SimResult {
   bool ok = true;
-  std::string error;           // a broken invariant, with the seed and the round
-  int rounds = 0;              // rounds played, endless ones included
+  std::string error;             // a broken invariant, with the seed and the round
+  int rounds = 0;                // rounds played, endless ones included
   std::array<int, 5> endings{};  // by WinType: knock, undercut, gin, big gin, draw
   int endless = 0;
-  long long points = 0;        // WinDeadwood + Bonus over recorded rounds
+  long long points = 0;  // WinDeadwood + Bonus over recorded rounds
   int matches = 0;
   int seat1MatchWins = 0;
   double cpuSeconds = 0;

@@ -84,9 +84,7 @@ inline char* PutInt(char* p, int32_t v) {
 
 template <class E>
 requires std::is_enum_v<E>
-char* PutInt(char* p, E v) {
-  return PutInt(p, static_cast<int32_t>(v));
-}
+char* PutInt(char* p, E v) { return PutInt(p, static_cast<int32_t>(v)); }
 
 // Makes `out` `capacity` characters long and gives its first character.
 char* Begin(std::string& out, size_t capacity) {
@@ -99,8 +97,7 @@ void End(std::string& out, const char* end) { out.resize(static_cast<size_t>(end
 
 // The fixed text is 184 characters, with at most 11 for each of its six
 // numbers; each item has four bytes (see List).
-GameDataTextWriter::GameDataTextWriter(std::string& out, size_t items)
-    : out_(out), p_(::Begin(out, 256 + 4 * items)) {}
+GameDataTextWriter::GameDataTextWriter(std::string& out, size_t items) : out_(out), p_(::Begin(out, 256 + 4 * items)) {}
 
 void GameDataTextWriter::Begin(int32_t roundId) {
   p_ = Put(p_, "{\"RoundID\":");
@@ -120,15 +117,22 @@ char* GameDataTextWriter::LargeId(char* p, int32_t id) {
 void GameDataTextWriter::EndList() {
   if (p_[-1] == ',') --p_;  // the last comma; an empty list still has its '['
   switch (list_++) {
-    case 0: p_ = Put(p_, "],\"CardsPlayer2\":["); break;
-    case 1: p_ = Put(p_, "],\"FaceDownStock\":["); break;
-    case 2: p_ = Put(p_, "],\"FaceUpStock\":["); break;
-    default: *p_++ = ']'; break;
+    case 0:
+      p_ = Put(p_, "],\"CardsPlayer2\":[");
+      break;
+    case 1:
+      p_ = Put(p_, "],\"FaceDownStock\":[");
+      break;
+    case 2:
+      p_ = Put(p_, "],\"FaceUpStock\":[");
+      break;
+    default:
+      *p_++ = ']';
+      break;
   }
 }
 
-void GameDataTextWriter::End(int32_t turnNumber, int32_t totalPassCount, GameState state,
-                             const PlayerStatus& current) {
+void GameDataTextWriter::End(int32_t turnNumber, int32_t totalPassCount, GameState state, const PlayerStatus& current) {
   p_ = Put(p_, ",\"TurnNumber\":");
   p_ = PutInt(p_, turnNumber);
   p_ = Put(p_, ",\"TotalPassCount\":");

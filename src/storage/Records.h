@@ -114,7 +114,8 @@ class GameDataTextWriter {
   // false are left out.
   template <class Range, class IdOf>
   void List(const Range& items, IdOf idOf) {
-    List(items, [](const auto&) { return true; }, idOf);
+    List(
+        items, [](const auto&) { return true; }, idOf);
   }
   template <class Range, class Has, class IdOf>
   void List(const Range& items, Has has, IdOf idOf) {

@@ -4,10 +4,14 @@
 
 const char* SuitName(CardSuit suit) {
   switch (suit) {
-    case CardSuit::Heart: return "Heart";
-    case CardSuit::Diamond: return "Diamond";
-    case CardSuit::Club: return "Club";
-    case CardSuit::Spade: return "Spade";
+    case CardSuit::Heart:
+      return "Heart";
+    case CardSuit::Diamond:
+      return "Diamond";
+    case CardSuit::Club:
+      return "Club";
+    case CardSuit::Spade:
+      return "Spade";
   }
   return "";
 }

@@ -199,8 +199,7 @@ namespace {
 // The caller holds ArtMutex().
 bool RenderLocked(const std::string& handle, int pixelWidth, int pixelHeight, Pixmap& out) {
   out = Pixmap{};
-  if (pixelWidth <= 0 || pixelHeight <= 0 || pixelWidth > kMaxPixels || pixelHeight > kMaxPixels)
-    return false;
+  if (pixelWidth <= 0 || pixelHeight <= 0 || pixelWidth > kMaxPixels || pixelHeight > kMaxPixels) return false;
   const Parsed parsed = Parse(handle);
   if (parsed.kind == Kind::Unknown) return false;
 
@@ -259,8 +258,7 @@ int BackCount() { return detail::kBacks; }
 int BackgroundCount() { return detail::kBackgrounds; }
 
 std::string FaceHandle(int faceSkin, int suit, int rank) {
-  if (faceSkin < 0 || faceSkin >= detail::kFaceSkins || suit < 0 || suit > 3 || rank < 0 || rank > 12)
-    return {};
+  if (faceSkin < 0 || faceSkin >= detail::kFaceSkins || suit < 0 || suit > 3 || rank < 0 || rank > 12) return {};
   return "face/" + std::to_string(faceSkin) + "/" + kSuitNames[suit] + "/" + kRankNames[rank];
 }
 
@@ -321,12 +319,7 @@ cairo_surface_t* ToSurface(const Pixmap& pixmap) {
 struct SheetItem {
   SheetItem(std::string handle_, std::string label_, int w_, int h_, ArtColor tint_ = {},
             std::vector<std::string> under_ = {})
-      : handle(std::move(handle_)),
-        label(std::move(label_)),
-        w(w_),
-        h(h_),
-        tint(tint_),
-        under(std::move(under_)) {}
+      : handle(std::move(handle_)), label(std::move(label_)), w(w_), h(h_), tint(tint_), under(std::move(under_)) {}
   std::string handle, label;
   int w, h;
   ArtColor tint;
@@ -335,8 +328,7 @@ struct SheetItem {
 
 class SheetLayout {
  public:
-  SheetLayout(int width, int gap, int labelHeight)
-      : width_(width), gap_(gap), label_(labelHeight), x_(gap), y_(gap) {}
+  SheetLayout(int width, int gap, int labelHeight) : width_(width), gap_(gap), label_(labelHeight), x_(gap), y_(gap) {}
   // Places a w x h cell; returns its top-left corner.
   std::pair<int, int> Place(int w, int h) {
     if (x_ + w + gap_ > width_ && x_ > gap_) NewRow();
@@ -362,15 +354,13 @@ class SheetLayout {
 
 bool WriteContactSheet(const std::string& pngPath, int cardPixelWidth) {
   if (cardPixelWidth < 16 || cardPixelWidth > 1024) return false;
-  const int cw = cardPixelWidth,
-            ch = static_cast<int>(std::lround(cardPixelWidth * kCardHeight / kCardWidth));
+  const int cw = cardPixelWidth, ch = static_cast<int>(std::lround(cardPixelWidth * kCardHeight / kCardWidth));
   const int gap = std::max(8, cw / 6), labelHeight = std::max(12, cw / 7);
   const double unit = cw / kCardWidth;  // pixels per reference unit
   auto px = [&](double ref) { return std::max(1, static_cast<int>(std::lround(ref * unit))); };
 
   std::vector<std::vector<SheetItem>> rows;
-  const int sample[10][2] = {{0, 0}, {3, 0},  {2, 2},  {1, 5},  {0, 8},
-                             {3, 9}, {1, 10}, {2, 11}, {0, 12}, {3, 12}};
+  const int sample[10][2] = {{0, 0}, {3, 0}, {2, 2}, {1, 5}, {0, 8}, {3, 9}, {1, 10}, {2, 11}, {0, 12}, {3, 12}};
   for (int skin = 0; skin < detail::kFaceSkins; ++skin) {
     std::vector<SheetItem> row;
     for (const auto& card : sample) {
@@ -408,8 +398,7 @@ bool WriteContactSheet(const std::string& pngPath, int cardPixelWidth) {
   }
   {
     std::vector<SheetItem> row;
-    for (const char* badge : kBadgeKinds)
-      row.push_back({std::string("badge/") + badge, badge, px(300), px(96)});
+    for (const char* badge : kBadgeKinds) row.push_back({std::string("badge/") + badge, badge, px(300), px(96)});
     rows.push_back(row);
     std::vector<SheetItem> ui;
     for (const char* kind : {"button", "button-green", "button-red"})

@@ -12,13 +12,12 @@
 namespace art::detail {
 
 void SetRgb(cairo_t* cr, uint32_t rgb, double alpha) {
-  cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0,
-                        alpha);
+  cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha);
 }
 
 void AddColorStop(cairo_pattern_t* pattern, double offset, uint32_t rgb, double alpha) {
-  cairo_pattern_add_color_stop_rgba(pattern, offset, ((rgb >> 16) & 0xFF) / 255.0,
-                                    ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha);
+  cairo_pattern_add_color_stop_rgba(pattern, offset, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
+                                    (rgb & 0xFF) / 255.0, alpha);
 }
 
 uint32_t Mix(uint32_t a, uint32_t b, double t) {
@@ -204,8 +203,8 @@ cairo_font_options_t* SmoothOptions() {
 
 }  // namespace
 
-void DrawText(cairo_t* cr, const std::string& text, double x, double cy, double capHeight, double maxWidth,
-              bool bold, TextAlign align, bool asPath) {
+void DrawText(cairo_t* cr, const std::string& text, double x, double cy, double capHeight, double maxWidth, bool bold,
+              TextAlign align, bool asPath) {
   if (text.empty()) return;
   FontFace& face = Face(bold);
   cairo_save(cr);

@@ -36,8 +36,8 @@ enum class TextAlign { Center, Left };
 // by the capitals; horizontally centred on x by its ink (or starting at x for
 // Left); squeezed horizontally to fit maxWidth (0: no limit). Uses the current
 // source. With `asPath` the outline is left as the current path instead.
-void DrawText(cairo_t* cr, const std::string& text, double x, double cy, double capHeight, double maxWidth,
-              bool bold, TextAlign align = TextAlign::Center, bool asPath = false);
+void DrawText(cairo_t* cr, const std::string& text, double x, double cy, double capHeight, double maxWidth, bool bold,
+              TextAlign align = TextAlign::Center, bool asPath = false);
 
 // Draw functions: each paints a full sprite on a cleared surface of w x h pixels.
 bool DrawFace(cairo_t* cr, int w, int h, int skin, Suit suit, int rank);

@@ -41,9 +41,9 @@ void CardBase(cairo_t* cr) {
 // ---------------------------------------------------------------- colours
 
 struct Palette {
-  uint32_t pip, primary, secondary, gold = kGold, skin = 0xF6D5B1, skinShade = 0xC48E66, hair, hairDark,
-                                    ink = kInk, white = 0xFFFDF7, blade = 0xDCE2E8, leaf = 0x3D8A3F,
-                                    lips = 0xC43A4C, frame = 0xFBF3E0;
+  uint32_t pip, primary, secondary, gold = kGold, skin = 0xF6D5B1, skinShade = 0xC48E66, hair, hairDark, ink = kInk,
+                                    white = 0xFFFDF7, blade = 0xDCE2E8, leaf = 0x3D8A3F, lips = 0xC43A4C,
+                                    frame = 0xFBF3E0;
 };
 
 Palette PaletteFor(int skin, Suit suit, int rank) {
@@ -142,9 +142,7 @@ class FigureBuilder {
  public:
   explicit FigureBuilder(std::string prefix) : prefix_(std::move(prefix)) {}
   void Fill(Role role, const std::function<void(cairo_t*)>& build) { Add(role, 0, build); }
-  void Stroke(Role role, double width, const std::function<void(cairo_t*)>& build) {
-    Add(role, width, build);
-  }
+  void Stroke(Role role, double width, const std::function<void(cairo_t*)>& build) { Add(role, width, build); }
   std::vector<Layer> Take() { return std::move(layers_); }
 
  private:
@@ -242,9 +240,7 @@ std::vector<Layer> BuildKing() {
     cairo_close_path(cr);
   });
   AddFace(f, 48, 30, false);
-  auto crown = [](cairo_t* cr) {
-    Poly(cr, {36, 21.5, 34.5, 6, 41.5, 13.5, 48, 3, 54.5, 13.5, 61.5, 6, 60, 21.5});
-  };
+  auto crown = [](cairo_t* cr) { Poly(cr, {36, 21.5, 34.5, 6, 41.5, 13.5, 48, 3, 54.5, 13.5, 61.5, 6, 60, 21.5}); };
   f.Fill(Role::Gold, crown);
   f.Fill(Role::Secondary, [](cairo_t* cr) { Poly(cr, {35.8, 17.5, 60.2, 17.5, 60, 21.5, 36, 21.5}); });
   f.Stroke(Role::Ink, 0.7, crown);
@@ -294,16 +290,14 @@ std::vector<Layer> BuildQueen() {
     cairo_close_path(cr);
   });
   f.Fill(Role::Secondary, [](cairo_t* cr) { Poly(cr, {41, 53, 55, 53, 58.5, 82, 37.5, 82}); });
-  f.Stroke(Role::Gold, 1.1, [](cairo_t* cr) {
-    Poly(cr, {42, 58, 54, 62, 42, 66, 54, 70, 42, 74, 54, 78}, false);
-  });
+  f.Stroke(Role::Gold, 1.1, [](cairo_t* cr) { Poly(cr, {42, 58, 54, 62, 42, 66, 54, 70, 42, 74, 54, 78}, false); });
   f.Stroke(Role::Gold, 1.5, [](cairo_t* cr) {
     Poly(cr, {41, 53.5, 37.5, 82}, false);
     Poly(cr, {55, 53.5, 58.5, 82}, false);
   });
   f.Fill(Role::Gold, [](cairo_t* cr) {
-    for (auto [x, y] : std::array<std::pair<double, double>, 6>{
-             {{22, 69}, {74, 69}, {16.5, 78}, {79.5, 78}, {29, 77}, {67, 77}}}) {
+    for (auto [x, y] :
+         std::array<std::pair<double, double>, 6>{{{22, 69}, {74, 69}, {16.5, 78}, {79.5, 78}, {29, 77}, {67, 77}}}) {
       Circle(cr, x, y, 1.8);
     }
   });
@@ -693,8 +687,7 @@ void ClipInner(cairo_t* cr) {
 }
 
 void InnerFrameLine(cairo_t* cr, double inset, uint32_t rgb, double alpha, double width) {
-  RoundedRect(cr, kInX + inset, kInY + inset, kInW - 2 * inset, kInH - 2 * inset,
-              std::max(1.0, 5 - inset / 2));
+  RoundedRect(cr, kInX + inset, kInY + inset, kInW - 2 * inset, kInH - 2 * inset, std::max(1.0, 5 - inset / 2));
   SetRgb(cr, rgb, alpha);
   cairo_set_line_width(cr, width);
   cairo_stroke(cr);

@@ -63,8 +63,8 @@ void AddFlick(std::vector<float>& out, int rate, double start, double amplitude,
   for (size_t i = 0; i < count && first + i < out.size(); ++i) {
     const double t = static_cast<double>(i) / rate;
     const double centre = fromHz + (toHz - fromHz) * std::min(1.0, t / length);
-    out[first + i] += static_cast<float>(amplitude * Envelope(t, 0.002, decay) *
-                                         filter.Process(noise.Next(), centre, 1.1, rate));
+    out[first + i] +=
+        static_cast<float>(amplitude * Envelope(t, 0.002, decay) * filter.Process(noise.Next(), centre, 1.1, rate));
   }
 }
 
@@ -106,9 +106,7 @@ std::vector<std::string> ClipNames() { return {"Click", "Deal", "Flip", "TouchCa
 
 std::vector<int16_t> SynthesizeClip(const std::string& name, int sampleRate) {
   if (sampleRate <= 0) return {};
-  auto buffer = [&](double seconds) {
-    return std::vector<float>(static_cast<size_t>(seconds * sampleRate) + 1);
-  };
+  auto buffer = [&](double seconds) { return std::vector<float>(static_cast<size_t>(seconds * sampleRate) + 1); };
   if (name == "Click") {
     std::vector<float> out = buffer(0.05);
     AddTone(out, sampleRate, 0.55, 1850, 0.006);

@@ -25,8 +25,7 @@ constexpr Felt kFelts[kBackgrounds] = {
 };
 
 uint32_t Hash(int32_t x, int32_t y, uint32_t seed) {
-  uint32_t h =
-      static_cast<uint32_t>(x) * 0x8DA6B343u ^ static_cast<uint32_t>(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
+  uint32_t h = static_cast<uint32_t>(x) * 0x8DA6B343u ^ static_cast<uint32_t>(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
   h ^= h >> 13;
   h *= 0x5BD1E995u;
   h ^= h >> 15;
@@ -139,8 +138,8 @@ void PaintFelt(cairo_surface_t* surface, int w, int h, const Felt& felt, double 
 
 bool DrawBackground(cairo_t*, cairo_surface_t* surface, int w, int h, int index) {
   if (index < 0 || index >= kBackgrounds) return false;
-  PaintFelt(surface, w, h, kFelts[index], w * 0.5, h * 0.46, 0.68 * std::hypot(w, h),
-            std::min(w / 1920.0, h / 1080.0), 0x51ED + index);
+  PaintFelt(surface, w, h, kFelts[index], w * 0.5, h * 0.46, 0.68 * std::hypot(w, h), std::min(w / 1920.0, h / 1080.0),
+            0x51ED + index);
   return true;
 }
 
