@@ -155,26 +155,13 @@ TEST_F(PrefsTest, AFailedWriteIsCaughtUpByTheNextOneOrBySave) {
   EXPECT_EQ(reopened->GetString("d"), "4");
 }
 
-TEST_F(PrefsTest, SwapStringStoresTheTextAndHandsBackTheOldOne) {
+TEST_F(PrefsTest, AKeyHoldingAnIntegerBecomesAText) {
   auto store = Open();
-  std::string text = "first";
-  store->SwapString("GameData", text);
-  EXPECT_EQ(text, "");
-  EXPECT_EQ(store->GetString("GameData"), "first");
-  text = "second";
-  store->SwapString("GameData", text);
-  EXPECT_EQ(text, "first");
-  EXPECT_EQ(store->GetString("GameData"), "second");
-  ASSERT_NE(store->FindString("GameData"), nullptr);
-  EXPECT_EQ(*store->FindString("GameData"), "second");
-  EXPECT_EQ(ReadFile(file), "{\"GameData\":\"second\"}\n");
-
-  // A key holding an integer becomes a text.
   store->SetInt("RateMe", 1);
-  EXPECT_EQ(store->FindString("RateMe"), nullptr);
-  text = "x";
-  store->SwapString("RateMe", text);
+  store->SetString("RateMe", "x");
   EXPECT_EQ(store->GetString("RateMe"), "x");
+  EXPECT_EQ(store->GetInt("RateMe", -1), -1);
+  EXPECT_EQ(ReadFile(file), "{\"RateMe\":\"x\"}\n");
   EXPECT_EQ(PrefStore::OpenFile(dir.string())->GetString("RateMe"), "x");
 }
 
@@ -187,8 +174,6 @@ TEST_F(PrefsTest, TheSameTextAgainWritesNothingUnlessTheDiskIsBehind) {
     return true;
   };
   store->SetString("a", "1");
-  std::string same = "1";
-  store->SwapString("a", same);
   EXPECT_EQ(writes, 0);
   store->SetString("a", "2");
   EXPECT_EQ(writes, 1);

@@ -119,6 +119,9 @@ TEST(StoredForm, EveryRecordHasItsExactText) {
   ExpectExactForm(MatchSettingData{2, 1}, R"({"MatchPointIndex":2,"AiDiffIndex":1})");
   ExpectExactForm(StatisticsData{10, 3, 2, 1, 4, -5},
                   R"({"Round":10,"Knock":3,"Gin":2,"Undercut":1,"Played":4,"Won":-5})");
+  // Numbers over their whole range, in their shortest form.
+  ExpectExactForm(StatisticsData{INT32_MIN, INT32_MAX, -1, 0, 99, 100},
+                  R"({"Round":-2147483648,"Knock":2147483647,"Gin":-1,"Undercut":0,"Played":99,"Won":100})");
 }
 
 TEST(StoredForm, AbsentMembersKeepDefaultsAndUnknownOnesAreIgnored) {
@@ -380,8 +383,7 @@ TEST_F(StorageTest, RateMeIsOneOnceSaved) {
   EXPECT_TRUE(data->HadRateMe());
 }
 
-// Loads of the statistics skip the parse while the stored text is the one
-// last read or written; any other text under the key must still be read.
+// Loads of the statistics read whatever the store holds, whoever wrote it.
 TEST_F(StorageTest, StatisticsLoadsFollowTheStoreWhoeverWroteIt) {
   data->SaveStatisticsData({5, 1, 1, 1, 2, 1});
   EXPECT_EQ(data->LoadStatisticsData(), (StatisticsData{5, 1, 1, 1, 2, 1}));

@@ -144,26 +144,10 @@ void PrefStore::SetString(const std::string& key, const std::string& value) {
   Changed();
 }
 
-void PrefStore::SwapString(const std::string& key, std::string& value) {
-  if (std::string* stored = StoredString(key)) {
-    if (*stored == value && !diskBehind_) return;
-    stored->swap(value);
-  } else {
-    values_[key] = std::move(value);
-    value.clear();
-  }
-  Changed();
-}
-
 std::string PrefStore::GetString(const std::string& key, const std::string& def) const {
-  const std::string* text = FindString(key);
-  return text ? *text : def;
-}
-
-const std::string* PrefStore::FindString(const std::string& key) const {
   auto it = values_.find(key);
-  if (it == values_.end() || !it->is_string()) return nullptr;
-  return &it->get_ref<const std::string&>();
+  if (it == values_.end() || !it->is_string()) return def;
+  return it->get_ref<const std::string&>();
 }
 
 void PrefStore::SetInt(const std::string& key, int value) {

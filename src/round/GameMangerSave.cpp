@@ -113,37 +113,9 @@ void GameManger::FillGameDataToSave(GameData& data) const {
   }
 }
 
-// The text of FillGameDataToSave's record, written straight from the piles
-// and hands: the round is saved several times a turn. A round being dealt is
-// worked out on a copy of the stock and goes through the record.
 void GameManger::SaveData() {
-  DataManager* store = DataManager::Instance();
-  if (currentState == GameState::SplitCard) {
-    FillGameDataToSave(saveScratch_);
-    store->SaveGameData(saveScratch_);
-    return;
-  }
-  store->SaveGameDataText([this](std::string& text) {
-    const std::vector<CardController*>& hand1 = Player_1->Cards;
-    const std::vector<CardController*>& hand2 = Player_2->Cards;
-    GameDataTextWriter w(text, hand1.size() + hand2.size() + faceDownCards.size() + faceUpCards.size());
-    w.Begin(roundId);
-    // A controller without a card is left out.
-    auto hasCard = [](const CardController* c) { return c->Card() != nullptr; };
-    auto handId = [](const CardController* c) { return c->Card()->ID; };
-    auto pileId = [](const Card* c) { return c->ID; };
-    w.List(hand1, hasCard, handId);
-    w.EndList();
-    w.List(hand2, hasCard, handId);
-    w.EndList();
-    w.List(faceDownCards, pileId);
-    w.EndList();
-    w.List(faceUpCards, pileId);
-    w.EndList();
-    PlayerStatus status;
-    if (const Player* current = CurrentPlayerCanPlay()) status = {current->PlayerName, current->State()};
-    w.End(turnNumber, TotalPassCount, currentState, status);
-  });
+  FillGameDataToSave(saveScratch_);
+  DataManager::Instance()->SaveGameData(saveScratch_);
 }
 
 void GameManger::LoadAndInitGameSave() {
