@@ -7,7 +7,6 @@
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
-#include "round/GameMangerSave.h"
 #include "screens/GameplayHUD.h"
 #include "screens/PopupRoundScoreHUD.h"
 #include "storage/DataManager.h"

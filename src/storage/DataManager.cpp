@@ -1,7 +1,5 @@
 #include "storage/DataManager.h"
 
-#include "round/GameMangerSave.h"
-
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Options.h"

@@ -1,8 +1,10 @@
 #include "storage/Records.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
+#include "cards/Card.h"
 #include "engine/Log.h"
 
 namespace {
@@ -49,4 +51,29 @@ bool GetPlausibleRounds(const Json::Value& v, std::vector<RoundWin>& rounds) {
     ++index;
   }
   return true;
+}
+
+const char* GameDataProblem(const GameData& data, int storedRounds) {
+  if (data.RoundID < 0 || data.RoundID > storedRounds || data.RoundID < storedRounds - 1)
+    return "RoundID out of step with the stored rounds";
+  if (!InRange(data.CurrentGameState, GameState::Prepare, GameState::Quit)) return "unknown game state";
+  if (!InRange(data.CurrentPlayerCanPlay.PlayerName, PlayTurn::Prepare, PlayTurn::Player2)) return "unknown seat";
+  if (!InRange(data.CurrentPlayerCanPlay.State, PlayerState::Idle, PlayerState::Discarding))
+    return "unknown player state";
+  std::array<bool, kCardCount + 1> seen{};
+  size_t count = 0;
+  for (const auto* list : {&data.CardsPlayer1, &data.CardsPlayer2, &data.FaceDownStock, &data.FaceUpStock}) {
+    for (int32_t id : *list) {
+      if (!IsValidCardId(id)) return "card ID outside 1..52";
+      if (seen[static_cast<size_t>(id)]) return "card listed twice";
+      seen[static_cast<size_t>(id)] = true;
+      ++count;
+    }
+  }
+  if (count != static_cast<size_t>(kCardCount)) return "lists do not hold the 52 cards";
+  // Before the deal the round is dealt again from the stock alone.
+  const bool beforeDeal = data.CurrentGameState == GameState::Prepare || data.CurrentGameState == GameState::SplitCard;
+  if (beforeDeal && data.FaceDownStock.size() != static_cast<size_t>(kCardCount))
+    return "a round before the deal whose stock does not hold the 52 cards";
+  return nullptr;
 }
