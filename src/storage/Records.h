@@ -8,8 +8,8 @@
 #include "engine/Json.h"
 
 // The stored records. Their JSON texts persist between runs: members are
-// written in declaration order under the field names, enumerations as their
-// numbers, so neither the order nor the names may change.
+// written in the order and under the names of their field lists (below),
+// enumerations as their numbers, so neither the order nor the names may change.
 
 // Whose turn it is in a saved round, and that player's step.
 struct PlayerStatus {
