@@ -36,18 +36,39 @@ void BM_SaveGameDataToMemoryStore(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveGameDataToMemoryStore);
 
-// The direct writer the round saves through, into a buffer kept between saves.
-void BM_WriteGameDataText(benchmark::State& state) {
+// The text of the saved round alone, as the round writes it several times a turn.
+void BM_GameDataToText(benchmark::State& state) {
   GameData g = TypicalGameData();
-  std::string text;
   for (auto _ : state) {
     ++g.TurnNumber;
-    WriteGameDataText(g, text);
+    std::string text = Json::ToText(g);
     benchmark::DoNotOptimize(text.data());
   }
-  state.SetLabel(std::to_string(text.size()) + " bytes");
 }
-BENCHMARK(BM_WriteGameDataText);
+BENCHMARK(BM_GameDataToText);
+
+// The history of a long match, stored again after every round.
+void BM_RoundHistoryToText(benchmark::State& state) {
+  AllRoundResult history;
+  for (int id = 0; id < 10; ++id) {
+    RoundWin r;
+    r.RoundID = id;
+    r.Type = WinType::Knock;
+    r.PlayerWin = PlayTurn::Player1;
+    r.WinDeadwood = 12;
+    for (int i = 0; i < 10; ++i) {
+      r.ListCardPlayer_1.push_back({static_cast<CardSuit>(i % 4), static_cast<CardRank>(i)});
+      r.ListCardPlayer_2.push_back({static_cast<CardSuit>(3 - i % 4), static_cast<CardRank>(12 - i)});
+    }
+    history.Rounds.push_back(r);
+  }
+  for (auto _ : state) {
+    std::string text = Json::ToText(history);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetLabel(std::to_string(Json::ToText(history).size()) + " bytes");
+}
+BENCHMARK(BM_RoundHistoryToText);
 
 void BM_ParseGameData(benchmark::State& state) {
   const std::string text = Json::ToText(TypicalGameData());

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 
@@ -155,26 +156,13 @@ TEST_F(PrefsTest, AFailedWriteIsCaughtUpByTheNextOneOrBySave) {
   EXPECT_EQ(reopened->GetString("d"), "4");
 }
 
-TEST_F(PrefsTest, SwapStringStoresTheTextAndHandsBackTheOldOne) {
+TEST_F(PrefsTest, AKeyHoldingAnIntegerBecomesAText) {
   auto store = Open();
-  std::string text = "first";
-  store->SwapString("GameData", text);
-  EXPECT_EQ(text, "");
-  EXPECT_EQ(store->GetString("GameData"), "first");
-  text = "second";
-  store->SwapString("GameData", text);
-  EXPECT_EQ(text, "first");
-  EXPECT_EQ(store->GetString("GameData"), "second");
-  ASSERT_NE(store->FindString("GameData"), nullptr);
-  EXPECT_EQ(*store->FindString("GameData"), "second");
-  EXPECT_EQ(ReadFile(file), "{\"GameData\":\"second\"}\n");
-
-  // A key holding an integer becomes a text.
   store->SetInt("RateMe", 1);
-  EXPECT_EQ(store->FindString("RateMe"), nullptr);
-  text = "x";
-  store->SwapString("RateMe", text);
+  store->SetString("RateMe", "x");
   EXPECT_EQ(store->GetString("RateMe"), "x");
+  EXPECT_EQ(store->GetInt("RateMe", -1), -1);
+  EXPECT_EQ(ReadFile(file), "{\"RateMe\":\"x\"}\n");
   EXPECT_EQ(PrefStore::OpenFile(dir.string())->GetString("RateMe"), "x");
 }
 
@@ -187,8 +175,6 @@ TEST_F(PrefsTest, TheSameTextAgainWritesNothingUnlessTheDiskIsBehind) {
     return true;
   };
   store->SetString("a", "1");
-  std::string same = "1";
-  store->SwapString("a", same);
   EXPECT_EQ(writes, 0);
   store->SetString("a", "2");
   EXPECT_EQ(writes, 1);
@@ -341,4 +327,40 @@ TEST_F(PrefsTest, DefaultDataDirFollowsXdgDataHomeElseHome) {
     EXPECT_EQ(DefaultDataDir(), home + "/.local/share/gin-rummy");
     EXPECT_TRUE(fs::is_directory(home + "/.local/share/gin-rummy"));
   }
+}
+
+// The writer behind the store and the local clients' files.
+TEST_F(PrefsTest, AtomicWritesReplaceTheWholeFileOrLeaveItAsItWas) {
+  const fs::path target = dir / "inbox.json";
+  std::string error;
+  WriteFile(target, "old text");
+  ASSERT_TRUE(WriteFileAtomically(target.string(), "new text", error)) << error;
+  EXPECT_EQ(ReadFile(target), "new text");
+  EXPECT_EQ(FilesStartingWith(dir, ".").size(), 0u);  // no temporary file left
+
+  // Abandoned just before the rename: the new text waits complete in a hidden
+  // file beside the old one.
+  AtomicWriteOptions crash;
+  std::string temp;
+  crash.beforeRename = [&](const std::string& path) {
+    temp = path;
+    return false;
+  };
+  EXPECT_FALSE(WriteFileAtomically(target.string(), "newer text", error, crash));
+  EXPECT_EQ(fs::path(temp).parent_path(), dir);
+  EXPECT_EQ(fs::path(temp).filename().string().rfind(".inbox.json.tmp-", 0), 0u) << temp;
+  EXPECT_EQ(ReadFile(temp), "newer text");
+  EXPECT_EQ(ReadFile(target), "new text");
+  fs::remove(temp);
+
+  // Failures name their step; nothing is left behind.
+  EXPECT_FALSE(WriteFileAtomically((dir / "missing" / "x.json").string(), "text", error));
+  EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+  fs::create_directories(dir / "occupied" / "child");
+  EXPECT_FALSE(WriteFileAtomically((dir / "occupied").string(), "text", error));
+  EXPECT_NE(error.find("cannot rename"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_directory(dir / "occupied" / "child"));
+  EXPECT_EQ(FilesStartingWith(dir, ".").size(), 0u);
+  EXPECT_EQ(ReadFile(target), "new text");
 }

@@ -7,7 +7,6 @@
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
-#include "round/GameMangerSave.h"
 #include "screens/GameplayHUD.h"
 #include "screens/PopupRoundScoreHUD.h"
 #include "storage/DataManager.h"
@@ -403,7 +402,7 @@ TEST_F(SaveResumeTest, RoundEndStepsOfAReplacedRoundDoNothing) {
 
 namespace {
 // Both seats played by the computer.
-class SavedTextTest : public GameFixture {
+class SavedRoundTest : public GameFixture {
  protected:
   SceneOptions Options() const override {
     SceneOptions o = GameFixture::Options();
@@ -413,17 +412,20 @@ class SavedTextTest : public GameFixture {
 };
 }  // namespace
 
-// The round writes its saved text straight from the piles and hands: at every
-// moment of the deal and the play it is the text of the record it would build.
-TEST_F(SavedTextTest, SavedTextIsTheTextOfTheRecordAtEveryMoment) {
+// Saved at any moment of the deal and the play, the round is one that can be
+// continued: every card once, in step with the stored history.
+TEST_F(SavedRoundTest, TheRoundSavedAtAnyMomentCanBeContinued) {
   std::set<GameState> states;
   for (int round = 0; round < 3; ++round) {
     gm()->ResetAndStartGame(PlayTurn::Prepare);
     for (int frame = 0; frame < 60 * 600 && gm()->CurrentState() != GameState::EndRound; ++frame) {
       gm()->SaveData();
       states.insert(gm()->CurrentState());
-      ASSERT_EQ(Preferences::GetString(kGameData), GameDataText(gm()->CreateGameDataToSave()))
-          << "round " << round << ", frame " << frame;
+      DataManager* store = DataManager::Instance();
+      const std::optional<GameData> saved = store->LoadGameData();
+      ASSERT_TRUE(saved.has_value()) << "round " << round << ", frame " << frame;
+      const char* problem = GameDataProblem(*saved, static_cast<int>(store->LoadAllRoundResult().size()));
+      ASSERT_EQ(problem, nullptr) << problem << ", round " << round << ", frame " << frame;
       StepFrames(1);
     }
     ASSERT_EQ(gm()->CurrentState(), GameState::EndRound);

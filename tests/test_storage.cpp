@@ -2,7 +2,10 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -116,6 +119,9 @@ TEST(StoredForm, EveryRecordHasItsExactText) {
   ExpectExactForm(MatchSettingData{2, 1}, R"({"MatchPointIndex":2,"AiDiffIndex":1})");
   ExpectExactForm(StatisticsData{10, 3, 2, 1, 4, -5},
                   R"({"Round":10,"Knock":3,"Gin":2,"Undercut":1,"Played":4,"Won":-5})");
+  // Numbers over their whole range, in their shortest form.
+  ExpectExactForm(StatisticsData{INT32_MIN, INT32_MAX, -1, 0, 99, 100},
+                  R"({"Round":-2147483648,"Knock":2147483647,"Gin":-1,"Undercut":0,"Played":99,"Won":100})");
 }
 
 TEST(StoredForm, AbsentMembersKeepDefaultsAndUnknownOnesAreIgnored) {
@@ -259,6 +265,92 @@ TEST_F(StorageTest, RecordsSurviveARestartOnAFileStore) {
   fs::remove_all(tmpl);
 }
 
+namespace {
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+}  // namespace
+
+// A prefs.json the game itself wrote: four finished rounds (a knock, an
+// undercut, a gin, a drawn round), the next round saved as the user took the
+// upcard, the statistics, both settings and the rating flag. Read back and
+// stored again in the same order, every record gives the very same file.
+TEST_F(StorageTest, AFileWrittenByTheGameReadsBackAndIsWrittenAgainByteForByte) {
+  const fs::path written = fs::path(GINRUMMY_TEST_DATA) / "stored-match" / PrefStore::kFileName;
+  const std::string original = FileText(written);
+  ASSERT_FALSE(original.empty()) << written;
+  std::string dir = (fs::temp_directory_path() / "storage-test-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  fs::create_directory(fs::path(dir) / "in");
+  fs::copy_file(written, fs::path(dir) / "in" / PrefStore::kFileName);
+  Preferences::SetStore(PrefStore::OpenFile((fs::path(dir) / "in").string()));
+
+  const std::optional<GameData> game = data->LoadGameData();
+  ASSERT_TRUE(game.has_value());
+  EXPECT_EQ(game->RoundID, 4);
+  EXPECT_EQ(game->CardsPlayer1, (std::vector<int32_t>{26, 3, 13, 24, 34, 27, 52, 50, 6, 32, 17}));
+  EXPECT_EQ(game->CardsPlayer2, (std::vector<int32_t>{5, 29, 1, 36, 22, 51, 40, 46, 10, 14}));
+  EXPECT_EQ(game->FaceDownStock.size(), 31u);
+  EXPECT_EQ(game->FaceDownStock.front(), 41);
+  EXPECT_EQ(game->FaceDownStock.back(), 44);
+  EXPECT_TRUE(game->FaceUpStock.empty());
+  EXPECT_EQ(game->TurnNumber, 1);
+  EXPECT_EQ(game->TotalPassCount, 0);
+  EXPECT_EQ(game->CurrentGameState, GameState::Playing);
+  EXPECT_EQ(game->CurrentPlayerCanPlay, (PlayerStatus{PlayTurn::Player1, PlayerState::Drawing}));
+  EXPECT_TRUE(data->HadSaveGame());
+
+  const std::vector<RoundWin> rounds = data->LoadAllRoundResult();
+  struct Expected {
+    WinType type;
+    PlayTurn winner;
+    int winDeadwood, bonus;
+    size_t cards1, cards2;
+  } expected[] = {{WinType::Knock, PlayTurn::Player1, 37, 0, 10, 10},
+                  {WinType::UnderCut, PlayTurn::Player2, 0, 25, 11, 9},  // 7S laid off onto the knocker's run
+                  {WinType::GoGin, PlayTurn::Player1, 53, 25, 10, 10},
+                  {WinType::Draw, PlayTurn::Prepare, 0, 0, 10, 10}};
+  ASSERT_EQ(rounds.size(), std::size(expected));
+  for (size_t i = 0; i < rounds.size(); ++i) {
+    SCOPED_TRACE("round " + std::to_string(i));
+    EXPECT_EQ(rounds[i].RoundID, static_cast<int>(i));
+    EXPECT_EQ(rounds[i].Type, expected[i].type);
+    EXPECT_EQ(rounds[i].PlayerWin, expected[i].winner);
+    EXPECT_EQ(rounds[i].WinDeadwood, expected[i].winDeadwood);
+    EXPECT_EQ(rounds[i].Bonus, expected[i].bonus);
+    EXPECT_EQ(rounds[i].ListCardPlayer_1.size(), expected[i].cards1);
+    EXPECT_EQ(rounds[i].ListCardPlayer_2.size(), expected[i].cards2);
+  }
+  EXPECT_EQ(rounds[0].ListCardPlayer_1.front(), C(CardSuit::Heart, CardRank::A));
+  EXPECT_EQ(rounds[1].ListCardPlayer_1[6], C(CardSuit::Spade, CardRank::Seven));
+  EXPECT_EQ(rounds[3].ListCardPlayer_2.back(), C(CardSuit::Heart, CardRank::K));
+
+  const std::optional<StatisticsData> stats = data->LoadStatisticsData();
+  EXPECT_EQ(stats, (StatisticsData{2, 1, 1, 0, 2, 2}));
+  const std::optional<SettingData> settings = data->LoadSettingData();
+  EXPECT_EQ(settings, (SettingData{2, 1, 3, true}));
+  const std::optional<MatchSettingData> match = data->LoadMatchSettingData();
+  EXPECT_EQ(match, (MatchSettingData{1, 2}));
+  EXPECT_TRUE(data->HadRateMe());
+  ASSERT_TRUE(stats && settings && match);
+  EXPECT_TRUE(Debug::RecentLines().empty());
+
+  const fs::path out = fs::path(dir) / "out";
+  Preferences::SetStore(PrefStore::OpenFile(out.string()));
+  data->SaveGameData(*game);
+  data->SaveStatisticsData(*stats);
+  data->SaveAllRoundResult(rounds);
+  data->SaveSettingData(*settings);
+  data->SaveMatchSettingData(*match);
+  data->SaveRateMe();
+  Preferences::SetStore(nullptr);
+  EXPECT_EQ(FileText(out / PrefStore::kFileName), original);
+  fs::remove_all(dir);
+}
+
 TEST_F(StorageTest, ClearedGameDataKeepsTheKeyWithEmptyText) {
   data->SaveGameData(GameData{});
   data->ClearGameData();
@@ -291,8 +383,7 @@ TEST_F(StorageTest, RateMeIsOneOnceSaved) {
   EXPECT_TRUE(data->HadRateMe());
 }
 
-// Loads of the statistics skip the parse while the stored text is the one
-// last read or written; any other text under the key must still be read.
+// Loads of the statistics read whatever the store holds, whoever wrote it.
 TEST_F(StorageTest, StatisticsLoadsFollowTheStoreWhoeverWroteIt) {
   data->SaveStatisticsData({5, 1, 1, 1, 2, 1});
   EXPECT_EQ(data->LoadStatisticsData(), (StatisticsData{5, 1, 1, 1, 2, 1}));

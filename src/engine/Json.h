@@ -4,16 +4,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
-// Plain records as JSON objects: members in declaration order, no white space.
+// Plain records as JSON objects: members in stored order, no white space.
 //
-// A record type R provides, found by argument-dependent lookup:
-//   Json::Value ToJson(const R&);
-//   bool FromJson(const Json::Value& object, R& record);
-// FromJson starts from a default record, assigns the members it finds and
-// returns false when the text is not a readable record.
+// A record type R lists its stored members once, in stored order, and that
+// list drives both writing and reading:
+//   template <>
+//   struct Json::Fields<R> {
+//     static constexpr std::tuple list{Json::Field{"Name", &R::Name}, ...};
+//   };
+// Json::ToJson(record) writes the members in that order; Json::FromJson(object,
+// record) assigns the members it finds and returns false when the text is not
+// a readable record.
 //
 // Reading rules, the same for every record:
 //   - an absent member keeps the field's default; unknown members are ignored;
@@ -24,6 +29,34 @@
 //     no record.
 namespace Json {
 using Value = nlohmann::ordered_json;
+
+// A stored member of the record type R: its name in the text and the member.
+template <class R, class T>
+struct Field {
+  const char* name;
+  T R::*member;
+  // A member read by a rule of its own in place of Get; an absent member
+  // still keeps its default.
+  bool (*get)(const Value&, T&) = nullptr;
+};
+template <class R, class T>
+Field(const char*, T R::*) -> Field<R, T>;
+template <class R, class T>
+Field(const char*, T R::*, bool (*)(const Value&, T&)) -> Field<R, T>;
+
+// The stored members of a record type: see above.
+template <class R>
+struct Fields;
+
+template <class R>
+concept Record = requires {
+  Fields<R>::list;
+};
+
+template <Record R>
+Value ToJson(const R& record);
+template <Record R>
+bool FromJson(const Value& object, R& record);
 
 // Parses text; std::nullopt for empty or malformed text. Never throws.
 std::optional<Value> Parse(std::string_view text);
@@ -103,6 +136,24 @@ inline Value Put(const std::vector<int32_t>& items) { return Value(items); }
 template <class T>
 void Write(Value& object, const char* name, const T& field) {
   object.emplace(name, Put(field));
+}
+
+template <Record R>
+Value ToJson(const R& record) {
+  Value object = Value::object();
+  std::apply([&](const auto&... field) { (Write(object, field.name, record.*field.member), ...); }, Fields<R>::list);
+  return object;
+}
+
+template <Record R>
+bool FromJson(const Value& object, R& record) {
+  auto read = [&](const auto& field) {
+    if (!field.get) return Read(object, field.name, record.*field.member);
+    auto it = object.find(field.name);
+    return it == object.end() || field.get(*it, record.*field.member);
+  };
+  // In stored order, stopping at the first member that does not read.
+  return std::apply([&](const auto&... field) { return (read(field) && ...); }, Fields<R>::list);
 }
 
 template <class T>

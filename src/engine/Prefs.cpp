@@ -1,9 +1,7 @@
 #include "engine/Prefs.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +11,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 
 namespace fs = std::filesystem;
@@ -25,42 +24,6 @@ std::string ErrnoText(int err) { return std::strerror(err); }
 bool IsStoredInt(const Json::Value& v) {
   int32_t ignored = 0;
   return Json::Get(v, ignored);
-}
-
-// Whole file into `out`; errno-style code on failure (ENOENT for no file).
-int ReadWholeFile(const std::string& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      out.append(buffer, static_cast<size_t>(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      const int err = errno;
-      ::close(fd);
-      return err;
-    }
-  }
-  ::close(fd);
-  return 0;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 std::string Timestamp() {
@@ -144,26 +107,10 @@ void PrefStore::SetString(const std::string& key, const std::string& value) {
   Changed();
 }
 
-void PrefStore::SwapString(const std::string& key, std::string& value) {
-  if (std::string* stored = StoredString(key)) {
-    if (*stored == value && !diskBehind_) return;
-    stored->swap(value);
-  } else {
-    values_[key] = std::move(value);
-    value.clear();
-  }
-  Changed();
-}
-
 std::string PrefStore::GetString(const std::string& key, const std::string& def) const {
-  const std::string* text = FindString(key);
-  return text ? *text : def;
-}
-
-const std::string* PrefStore::FindString(const std::string& key) const {
   auto it = values_.find(key);
-  if (it == values_.end() || !it->is_string()) return nullptr;
-  return &it->get_ref<const std::string&>();
+  if (it == values_.end() || !it->is_string()) return def;
+  return it->get_ref<const std::string&>();
 }
 
 void PrefStore::SetInt(const std::string& key, int value) {
@@ -203,34 +150,15 @@ void PrefStore::Changed() {
 }
 
 bool PrefStore::WriteFile() {
-  const std::string text = Json::Dump(values_) + "\n";
-  const std::string temp = path_ + kTempInfix + std::to_string(::getpid());
-  auto fail = [&](const std::string& what, int err, bool removeTemp) {
-    // One line when the disk starts falling behind, not one per write.
-    if (!diskBehind_) Debug::LogError("Preferences: cannot " + what + " " + temp + ": " + ErrnoText(err));
-    if (removeTemp) ::unlink(temp.c_str());
-    return false;
-  };
-
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("create", errno, false);
-  if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return fail("write", err, true);
-  }
-  if (::close(fd) != 0) return fail("close", errno, true);
-
-  if (beforeRename && !beforeRename(temp)) return false;  // simulated crash: the temporary file stays
-
-  if (::rename(temp.c_str(), path_.c_str()) != 0) return fail("rename", errno, true);
-  // The rename itself must reach the disk too.
-  const int dirFd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  return true;
+  AtomicWriteOptions options;
+  // Named after this process, so that a later run can tell a dead writer's file (RemoveStaleTemporaries).
+  options.tempPath = path_ + kTempInfix + std::to_string(::getpid());
+  options.beforeRename = beforeRename;
+  std::string error;
+  if (WriteFileAtomically(path_, Json::Dump(values_) + "\n", error, options)) return true;
+  // One line when the disk starts falling behind, not one per write.
+  if (!diskBehind_) Debug::LogError("Preferences: " + error);
+  return false;
 }
 
 namespace {

@@ -27,14 +27,8 @@ class PrefStore {
   // Setting a key to the text it already holds changes nothing and writes
   // nothing (unless the last write failed: then the file is written again).
   void SetString(const std::string& key, const std::string& value);
-  // SetString, then `value` holds the text it replaced (empty when there was
-  // none): a caller that writes one key again and again keeps one buffer.
-  void SwapString(const std::string& key, std::string& value);
   // The default when the key is absent or holds an integer.
   std::string GetString(const std::string& key, const std::string& def = "") const;
-  // The text under the key without a copy, or nullptr when the key is absent
-  // or holds an integer. Valid until the store next changes.
-  const std::string* FindString(const std::string& key) const;
   void SetInt(const std::string& key, int value);
   // The default when the key is absent or holds a text.
   int GetInt(const std::string& key, int def = 0) const;
@@ -68,11 +62,9 @@ class PrefStore {
 class Preferences {
  public:
   static void SetString(const std::string& key, const std::string& value) { Store().SetString(key, value); }
-  static void SwapString(const std::string& key, std::string& value) { Store().SwapString(key, value); }
   static std::string GetString(const std::string& key, const std::string& def = "") {
     return Store().GetString(key, def);
   }
-  static const std::string* FindString(const std::string& key) { return Store().FindString(key); }
   static void SetInt(const std::string& key, int value) { Store().SetInt(key, value); }
   static int GetInt(const std::string& key, int def = 0) { return Store().GetInt(key, def); }
   static bool HasKey(const std::string& key) { return Store().HasKey(key); }

@@ -1,13 +1,11 @@
-#include "round/GameMangerSave.h"
+#include "round/GameManger.h"
 
-#include <array>
 #include <string>
 
 #include "cards/Player.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
-#include "round/GameManger.h"
 #include "screens/GameplayHUD.h"
 #include "screens/HUDManager.h"
 #include "storage/DataManager.h"
@@ -15,12 +13,6 @@
 #include "table/StockController.h"
 
 namespace {
-
-template <class E>
-bool InRange(E value, E first, E last) {
-  const auto v = static_cast<int32_t>(value);
-  return v >= static_cast<int32_t>(first) && v <= static_cast<int32_t>(last);
-}
 
 // The lists are sized first and written through a pointer: the round is
 // saved several times a turn.
@@ -39,31 +31,6 @@ void HandIds(const std::vector<CardController*>& hand, std::vector<int32_t>& ids
   ids.resize(static_cast<size_t>(out - ids.data()));
 }
 }  // namespace
-
-const char* GameDataProblem(const GameData& data, int storedRounds) {
-  if (data.RoundID < 0 || data.RoundID > storedRounds || data.RoundID < storedRounds - 1)
-    return "RoundID out of step with the stored rounds";
-  if (!InRange(data.CurrentGameState, GameState::Prepare, GameState::Quit)) return "unknown game state";
-  if (!InRange(data.CurrentPlayerCanPlay.PlayerName, PlayTurn::Prepare, PlayTurn::Player2)) return "unknown seat";
-  if (!InRange(data.CurrentPlayerCanPlay.State, PlayerState::Idle, PlayerState::Discarding))
-    return "unknown player state";
-  std::array<bool, kCardCount + 1> seen{};
-  size_t count = 0;
-  for (const auto* list : {&data.CardsPlayer1, &data.CardsPlayer2, &data.FaceDownStock, &data.FaceUpStock}) {
-    for (int32_t id : *list) {
-      if (!IsValidCardId(id)) return "card ID outside 1..52";
-      if (seen[static_cast<size_t>(id)]) return "card listed twice";
-      seen[static_cast<size_t>(id)] = true;
-      ++count;
-    }
-  }
-  if (count != static_cast<size_t>(kCardCount)) return "lists do not hold the 52 cards";
-  // Before the deal the round is dealt again from the stock alone.
-  const bool beforeDeal = data.CurrentGameState == GameState::Prepare || data.CurrentGameState == GameState::SplitCard;
-  if (beforeDeal && data.FaceDownStock.size() != static_cast<size_t>(kCardCount))
-    return "a round before the deal whose stock does not hold the 52 cards";
-  return nullptr;
-}
 
 GameData GameManger::CreateGameDataToSave() const {
   GameData data;
@@ -113,37 +80,9 @@ void GameManger::FillGameDataToSave(GameData& data) const {
   }
 }
 
-// The text of FillGameDataToSave's record, written straight from the piles
-// and hands: the round is saved several times a turn. A round being dealt is
-// worked out on a copy of the stock and goes through the record.
 void GameManger::SaveData() {
-  DataManager* store = DataManager::Instance();
-  if (currentState == GameState::SplitCard) {
-    FillGameDataToSave(saveScratch_);
-    store->SaveGameData(saveScratch_);
-    return;
-  }
-  store->SaveGameDataText([this](std::string& text) {
-    const std::vector<CardController*>& hand1 = Player_1->Cards;
-    const std::vector<CardController*>& hand2 = Player_2->Cards;
-    GameDataTextWriter w(text, hand1.size() + hand2.size() + faceDownCards.size() + faceUpCards.size());
-    w.Begin(roundId);
-    // A controller without a card is left out.
-    auto hasCard = [](const CardController* c) { return c->Card() != nullptr; };
-    auto handId = [](const CardController* c) { return c->Card()->ID; };
-    auto pileId = [](const Card* c) { return c->ID; };
-    w.List(hand1, hasCard, handId);
-    w.EndList();
-    w.List(hand2, hasCard, handId);
-    w.EndList();
-    w.List(faceDownCards, pileId);
-    w.EndList();
-    w.List(faceUpCards, pileId);
-    w.EndList();
-    PlayerStatus status;
-    if (const Player* current = CurrentPlayerCanPlay()) status = {current->PlayerName, current->State()};
-    w.End(turnNumber, TotalPassCount, currentState, status);
-  });
+  FillGameDataToSave(saveScratch_);
+  DataManager::Instance()->SaveGameData(saveScratch_);
 }
 
 void GameManger::LoadAndInitGameSave() {

@@ -9,12 +9,11 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <vector>
 
+#include "engine/AtomicFile.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -24,32 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = ErrnoText(errno);
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = "read error";
-    return std::nullopt;
-  }
-  return text.str();
-}
 
 std::string IsoTime(int64_t ms) {
   CivilTime t = CivilFromMilliseconds(ms);
@@ -72,36 +45,6 @@ const std::string& ProcessToken() {
 }
 
 }  // namespace
-
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error) {
-  static std::atomic<unsigned> counter{0};
-  fs::path target(path);
-  fs::path dir = target.parent_path();
-  fs::path temp =
-      dir / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = "cannot create " + temp.string() + ": " + ErrnoText(errno);
-    return false;
-  }
-  if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
-    error = "cannot write " + temp.string() + ": " + ErrnoText(errno);
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
-    error = "cannot replace " + path + ": " + ErrnoText(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  return true;
-}
 
 // ---------- analytics ----------
 
@@ -151,11 +94,12 @@ void LocalRemoteConfigClient::FetchAsync(double, std::function<void(FetchStatus)
     fetched_.emplace();  // nothing configured: the defaults stand
   } else {
     std::string error;
-    std::optional<std::string> text = ReadWholeFile(path, error);
-    std::optional<Json::Value> json = text ? Json::Parse(*text) : std::nullopt;
+    std::string text;
+    const int readError = ReadWholeFile(path, text);
+    std::optional<Json::Value> json = readError == 0 ? Json::Parse(text) : std::nullopt;
     std::map<std::string, double> values;
-    if (!text) {
-      error = "cannot read " + path + ": " + error;
+    if (readError != 0) {
+      error = "cannot read " + path + ": " + ErrnoText(readError);
     } else if (!json || !json->is_object()) {
       error = path + " is not a JSON object";
     } else {
@@ -221,10 +165,9 @@ void LocalPushClient::ReadInbox() {
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
-    std::string error;
-    std::optional<std::string> text = ReadWholeFile(file.string(), error);
-    if (!text) continue;  // gone meanwhile, or unreadable: nothing to deliver
-    std::optional<Json::Value> json = Json::Parse(*text);
+    std::string text;
+    if (ReadWholeFile(file.string(), text) != 0) continue;  // gone meanwhile, or unreadable: nothing to deliver
+    std::optional<Json::Value> json = Json::Parse(text);
     PushMessage message;
     bool ok = json && json->is_object() && json->contains("from") && Json::Get((*json)["from"], message.from);
     const std::string shown = TextForLog(file.filename().string());

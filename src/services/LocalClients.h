@@ -4,16 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "engine/AtomicFile.h"
 #include "engine/Object.h"
 #include "services/Clients.h"
 
 // The clients that serve the online managers on the desktop. Nothing leaves
 // the machine: everything lives in files of the data directory. Every answer
 // and event reaches its handler on the main thread in a later frame.
-
-// Writes a file so that readers see the old text or the new one, never a
-// part: a temporary file in the same directory, synced, then renamed over.
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error);
 
 // Analytics: one JSON line per event appended to <dataDir>/analytics.jsonl.
 class LocalAnalyticsClient : public AnalyticsClient {

@@ -1,7 +1,5 @@
 #include "storage/DataManager.h"
 
-#include "round/GameMangerSave.h"
-
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Options.h"
@@ -45,12 +43,7 @@ bool DataManager::HadSaveGame() const {
   return data && IsResumableGameData(*data, static_cast<int>(LoadAllRoundResult().size()));
 }
 
-void DataManager::SaveGameData(const GameData& gameData) {
-  WriteGameDataText(gameData, gameDataText_);
-  StoreGameDataText();
-}
-
-void DataManager::StoreGameDataText() { Preferences::SwapString(PlayerPreGameDataKey, gameDataText_); }
+void DataManager::SaveGameData(const GameData& gameData) { Store(PlayerPreGameDataKey, gameData); }
 
 std::optional<GameData> DataManager::LoadGameData() const { return Load<GameData>(PlayerPreGameDataKey); }
 
@@ -65,8 +58,7 @@ void DataManager::LoadGameDataBackup() {
 }
 
 void DataManager::SaveAllRoundResult(const std::vector<RoundWin>& rounds) {
-  WriteAllRoundResultText(rounds, roundsText_);
-  Preferences::SwapString(PlayerPreRoundsDataKey, roundsText_);
+  Store(PlayerPreRoundsDataKey, AllRoundResult{rounds});
 }
 
 std::vector<RoundWin> DataManager::LoadAllRoundResult() const {
@@ -88,21 +80,11 @@ std::optional<MatchSettingData> DataManager::LoadMatchSettingData() const {
 }
 
 void DataManager::SaveStatisticsData(const StatisticsData& statisticsData) {
-  WriteStatisticsDataText(statisticsData, statisticsText_);
-  Preferences::SetString(PlayerPreStatisticsDataKey, statisticsText_);
-  statistics_ = statisticsData;
+  Store(PlayerPreStatisticsDataKey, statisticsData);
 }
 
 std::optional<StatisticsData> DataManager::LoadStatisticsData() const {
-  const std::string* text = Preferences::FindString(PlayerPreStatisticsDataKey);
-  if (statistics_ && text && *text == statisticsText_) return statistics_;
-  statistics_.reset();
-  auto record = Load<StatisticsData>(PlayerPreStatisticsDataKey);
-  if (record) {
-    statisticsText_ = *Preferences::FindString(PlayerPreStatisticsDataKey);
-    statistics_ = record;
-  }
-  return record;
+  return Load<StatisticsData>(PlayerPreStatisticsDataKey);
 }
 
 void DataManager::SaveRateMe() { Preferences::SetInt(PlayerPreRateMe, 1); }

@@ -26,14 +26,6 @@ class DataManager : public Singleton<DataManager> {
 
   bool HadSaveGame() const;
   void SaveGameData(const GameData& gameData);
-  // Stores the saved round's text as `write(std::string&)` puts it into a
-  // buffer kept from save to save: the round writes it straight from its
-  // piles and hands (with a GameDataTextWriter).
-  template <class Write>
-  void SaveGameDataText(Write&& write) {
-    write(gameDataText_);
-    StoreGameDataText();
-  }
   std::optional<GameData> LoadGameData() const;
   // Leaves the key in place with the empty text.
   void ClearGameData();
@@ -53,16 +45,4 @@ class DataManager : public Singleton<DataManager> {
 
   void SaveRateMe();
   bool HadRateMe() const;
-
- private:
-  void StoreGameDataText();
-  // The texts are written into these and swapped into the store, which hands
-  // back the text replaced: its room serves the next save.
-  std::string gameDataText_;
-  std::string roundsText_;
-  // The statistics as last read or written, with their stored text: a load
-  // that finds that very text in the store needs no parse. Anyone may write
-  // the key, so the text is compared on every load.
-  mutable std::string statisticsText_;
-  mutable std::optional<StatisticsData> statistics_;
 };

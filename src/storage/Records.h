@@ -1,10 +1,6 @@
 #pragma once
-#include <array>
-#include <bit>
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <string>
+#include <tuple>
 #include <vector>
 
 #include "cards/CardRounsScore.h"
@@ -12,8 +8,8 @@
 #include "engine/Json.h"
 
 // The stored records. Their JSON texts persist between runs: members are
-// written in declaration order under the field names, enumerations as their
-// numbers, so neither the order nor the names may change.
+// written in the order and under the names of their field lists (below),
+// enumerations as their numbers, so neither the order nor the names may change.
 
 // Whose turn it is in a saved round, and that player's step.
 struct PlayerStatus {
@@ -87,99 +83,94 @@ struct StatisticsData {
   friend bool operator==(const StatisticsData&, const StatisticsData&) = default;
 };
 
-// JSON forms, under the rules of engine/Json.h (Json::ToText / Json::FromText).
-Json::Value ToJson(const CardRounsScore& r);
-bool FromJson(const Json::Value& j, CardRounsScore& r);
-Json::Value ToJson(const PlayerStatus& r);
-bool FromJson(const Json::Value& j, PlayerStatus& r);
-Json::Value ToJson(const GameData& r);
-// The same text as Json::ToText(r), written directly: the round is saved
-// several times a turn, and the simulator plays thousands of turns a second.
-// The Write form replaces the text in `out` and keeps its room for the next.
-std::string GameDataText(const GameData& r);
-void WriteGameDataText(const GameData& r, std::string& out);
-
-// The text of a GameData record written field by field, for a writer that
-// takes the card IDs from somewhere other than a record (the round saves
-// straight from its piles and hands). WriteGameDataText goes through it too,
-// so the two give one text. In this order: the constructor with the number
-// of items in all four lists together (at most), Begin, List (or a run of
-// Lists, to join ranges into one list) and EndList for each list in the
-// record's order, and finally End, which cuts `out` to the text written.
-class GameDataTextWriter {
- public:
-  GameDataTextWriter(std::string& out, size_t items);
-  void Begin(int32_t roundId);
-  // `idOf(item)` gives the ID an item shows; items for which `has(item)` is
-  // false are left out.
-  template <class Range, class IdOf>
-  void List(const Range& items, IdOf idOf) {
-    List(
-        items, [](const auto&) { return true; }, idOf);
-  }
-  template <class Range, class Has, class IdOf>
-  void List(const Range& items, Has has, IdOf idOf) {
-    // A local cursor: the stores through it could otherwise be the member.
-    char* p = p_;
-    for (const auto& item : items) {
-      if (!has(item)) continue;
-      const int32_t id = idOf(item);
-      // An ID and its comma in one four-byte store; the fourth byte is
-      // written over by what follows. Each item has four bytes of room.
-      if (static_cast<uint32_t>(id) < kSmallIds) {
-        const uint32_t text = kIdItems[static_cast<size_t>(id)];
-        std::memcpy(p, &text, 4);
-        p += text >> 24;
-      } else {
-        p = LargeId(p, id);
-      }
-    }
-    p_ = p;
-  }
-  void EndList();
-  void End(int32_t turnNumber, int32_t totalPassCount, GameState state, const PlayerStatus& current);
-
- private:
-  static constexpr uint32_t kSmallIds = 100;
-  // 0 to 99 followed by a comma: the characters in the low bytes (in memory
-  // order), their count in the top byte.
-  static constexpr std::array<uint32_t, kSmallIds> kIdItems = [] {
-    static_assert(std::endian::native == std::endian::little);
-    std::array<uint32_t, kSmallIds> items{};
-    for (uint32_t i = 0; i < kSmallIds; ++i) {
-      const uint32_t first = '0' + (i < 10 ? i : i / 10);
-      items[i] = i < 10 ? (first | uint32_t{','} << 8 | 2u << 24)
-                        : (first | ('0' + i % 10) << 8 | uint32_t{','} << 16 | 3u << 24);
-    }
-    return items;
-  }();
-  // Any other number, with room made for it; gives the cursor moved on.
-  [[gnu::noinline]] char* LargeId(char* p, int32_t id);
-
-  std::string& out_;
-  char* p_ = nullptr;
-  int list_ = 0;  // the list being written, in record order
+// The stored members of each record, under the rules of engine/Json.h
+// (Json::ToText / Json::FromText).
+template <>
+struct Json::Fields<CardRounsScore> {
+  static constexpr std::tuple list{Field{"Suit", &CardRounsScore::Suit}, Field{"Rank", &CardRounsScore::Rank}};
 };
-bool FromJson(const Json::Value& j, GameData& r);
-Json::Value ToJson(const RoundWin& r);
-bool FromJson(const Json::Value& j, RoundWin& r);
-Json::Value ToJson(const AllRoundResult& r);
-// The text of Json::ToText(AllRoundResult{rounds}), written directly into
-// `out`: the whole history of the match is stored again after every round.
-void WriteAllRoundResultText(const std::vector<RoundWin>& rounds, std::string& out);
+
+template <>
+struct Json::Fields<PlayerStatus> {
+  static constexpr std::tuple list{Field{"PlayerName", &PlayerStatus::PlayerName},
+                                   Field{"State", &PlayerStatus::State}};
+};
+
+template <>
+struct Json::Fields<GameData> {
+  static constexpr std::tuple list{Field{"RoundID", &GameData::RoundID},
+                                   Field{"CardsPlayer1", &GameData::CardsPlayer1},
+                                   Field{"CardsPlayer2", &GameData::CardsPlayer2},
+                                   Field{"FaceDownStock", &GameData::FaceDownStock},
+                                   Field{"FaceUpStock", &GameData::FaceUpStock},
+                                   Field{"TurnNumber", &GameData::TurnNumber},
+                                   Field{"TotalPassCount", &GameData::TotalPassCount},
+                                   Field{"CurrentGameState", &GameData::CurrentGameState},
+                                   Field{"CurrentPlayerCanPlay", &GameData::CurrentPlayerCanPlay}};
+};
+
+template <>
+struct Json::Fields<RoundWin> {
+  static constexpr std::tuple list{Field{"RoundID", &RoundWin::RoundID},
+                                   Field{"Type", &RoundWin::Type},
+                                   Field{"PlayerWin", &RoundWin::PlayerWin},
+                                   Field{"WinDeadwood", &RoundWin::WinDeadwood},
+                                   Field{"Bonus", &RoundWin::Bonus},
+                                   Field{"ListCardPlayer_1", &RoundWin::ListCardPlayer_1},
+                                   Field{"ListCardPlayer_2", &RoundWin::ListCardPlayer_2}};
+};
+
 // A stored history comes from outside: rounds that are not readable or not
 // plausible are dropped one by one (one log line each), the rest are kept.
-// Fails only when "Rounds" is present and not an array.
-bool FromJson(const Json::Value& j, AllRoundResult& r);
-Json::Value ToJson(const SettingData& r);
-bool FromJson(const Json::Value& j, SettingData& r);
-Json::Value ToJson(const MatchSettingData& r);
-bool FromJson(const Json::Value& j, MatchSettingData& r);
-Json::Value ToJson(const StatisticsData& r);
-// The same text as Json::ToText(r), written directly into `out`.
-void WriteStatisticsDataText(const StatisticsData& r, std::string& out);
-bool FromJson(const Json::Value& j, StatisticsData& r);
+// Fails only when the value is not an array.
+bool GetPlausibleRounds(const Json::Value& v, std::vector<RoundWin>& rounds);
+
+template <>
+struct Json::Fields<AllRoundResult> {
+  static constexpr std::tuple list{Field{"Rounds", &AllRoundResult::Rounds, &GetPlausibleRounds}};
+};
+
+template <>
+struct Json::Fields<SettingData> {
+  static constexpr std::tuple list{
+      Field{"CardFaceIndex", &SettingData::CardFaceIndex}, Field{"CardBackIndex", &SettingData::CardBackIndex},
+      Field{"BackgroundIndex", &SettingData::BackgroundIndex}, Field{"SoundOn", &SettingData::SoundOn}};
+};
+
+template <>
+struct Json::Fields<MatchSettingData> {
+  static constexpr std::tuple list{Field{"MatchPointIndex", &MatchSettingData::MatchPointIndex},
+                                   Field{"AiDiffIndex", &MatchSettingData::AiDiffIndex}};
+};
+
+template <>
+struct Json::Fields<StatisticsData> {
+  static constexpr std::tuple list{
+      Field{"Round", &StatisticsData::Round},   Field{"Knock", &StatisticsData::Knock},
+      Field{"Gin", &StatisticsData::Gin},       Field{"Undercut", &StatisticsData::Undercut},
+      Field{"Played", &StatisticsData::Played}, Field{"Won", &StatisticsData::Won}};
+};
+
+// The JSON objects of the records, as ToJson(record) and FromJson(object, record).
+using Json::FromJson;
+using Json::ToJson;
 
 // Why a round read from the store cannot be shown, or nullptr when it can.
 // `earlier` holds the rounds kept before it.
 const char* RoundWinProblem(const RoundWin& round, const std::vector<RoundWin>& earlier);
+
+// Why a saved round cannot be continued, or nullptr when it can. `storedRounds`
+// is the number of rounds in the stored history of the match. A record is
+// refused when its RoundID is out of step with that history (greater than it,
+// or more than one below it, which would let the history drop a later round as
+// already recorded), when a card ID lies outside 1..52 or is listed twice, when
+// its lists do not hold the 52 cards (for a round before or during the deal:
+// when its stock does not), or when its state or seat values lie outside their
+// enumerations.
+const char* GameDataProblem(const GameData& data, int storedRounds);
+
+// The saved round can be continued: DataManager::HadSaveGame and
+// GameManger::LoadAndInitGameSave both go by this.
+inline bool IsResumableGameData(const GameData& data, int storedRounds) {
+  return GameDataProblem(data, storedRounds) == nullptr;
+}
