@@ -1,4 +1,5 @@
 #include "cards/Player.h"
+#include "common/Durations.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "menus/SoundManager.h"
@@ -110,7 +111,7 @@ void GameManger::LayOff() {
           });
         });
       },
-      2.0);
+      kScoreAnimDelaySeconds);
 }
 
 void GameManger::Draw() {
@@ -135,7 +136,7 @@ void GameManger::Draw() {
           hud->ResetPositionScoreAnim(PlayTurn::Player2);
         }
       },
-      4.0);
+      kDrawToEndRoundSeconds);
 }
 
 void GameManger::SaveRoundScore(RoundWin& roundWin) {
@@ -180,7 +181,7 @@ void GameManger::StartEndRound() {
         MarkDirty();
         ReportScore();
       },
-      3.0);
+      kScoreToEndRoundSeconds);
 }
 
 void GameManger::ReportScore() {
