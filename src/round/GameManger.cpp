@@ -156,6 +156,8 @@ void GameManger::CancelRoundSteps() {
   roundSteps_.clear();
   StopRoutine(splitCardRoutine);
   splitCardRoutine = 0;
+  StopRoutine(scoreAnimRoutine);
+  scoreAnimRoutine = 0;
 }
 
 void GameManger::ResetAndStartGame(PlayTurn firstTurn) {
