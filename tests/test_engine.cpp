@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,43 @@ TEST_F(EngineTest, RoutineMayStopItselfAndStartOthers) {
   }(&scene, &self, &trace));
   scene.StepSeconds(1.0);
   EXPECT_EQ(trace, (std::vector<std::string>{"step0", "done"}));
+}
+
+TEST_F(EngineTest, RoutineWaitingForACallbackResumesInsideItAndOnlyThen) {
+  std::function<void()> done;
+  auto waiter = [](std::function<void()>* keep, std::vector<std::string>* t) -> Routine {
+    t->push_back("before");
+    co_await WaitCallback{[keep](std::function<void()> d) { *keep = std::move(d); }};
+    t->push_back("after");
+    co_await WaitCallback{[](std::function<void()> d) { d(); }};  // done at once: no suspension
+    t->push_back("straight on");
+    co_await WaitSeconds(0.5);
+    t->push_back("timed");
+  };
+  RoutineHandle h = scene.StartRoutine(waiter(&done, &trace));
+  // The clock neither resumes nor schedules a routine that waits for its callback.
+  scene.StepSeconds(2.0);
+  EXPECT_EQ(trace, std::vector<std::string>{"before"});
+  EXPECT_FALSE(scene.NextEventTime());
+  ASSERT_TRUE(done);
+  done();  // resumes right here, up to the timed wait
+  EXPECT_EQ(trace, (std::vector<std::string>{"before", "after", "straight on"}));
+  EXPECT_NEAR(*scene.NextEventTime(), scene.time + 0.5, 1e-9);
+  done();  // a second call is ignored
+  EXPECT_EQ(trace.size(), 3u);
+  scene.StepSeconds(0.6);
+  EXPECT_EQ(trace.back(), "timed");
+  EXPECT_FALSE(scene.routines.IsRunning(h));
+
+  // A callback that comes after its routine was stopped does nothing.
+  trace.clear();
+  done = nullptr;
+  h = scene.StartRoutine(waiter(&done, &trace));
+  scene.StopRoutine(h);
+  done();
+  scene.StepSeconds(1.0);
+  EXPECT_EQ(trace, std::vector<std::string>{"before"});
+  EXPECT_EQ(scene.routines.Count(), 0u);
 }
 
 TEST_F(EngineTest, RunAfterRunsOnceAfterDelayAndIgnoresNull) {

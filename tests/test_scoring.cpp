@@ -173,6 +173,46 @@ TEST_F(ScoringTest, ScoreAnimationWaitsForEachStepThenEndsTheRound) {
   }
 }
 
+TEST_F(ScoringTest, ScoreAnimationOfALeftOrReplacedRoundTakesNoFurtherStep) {
+  // A gin by the user: 2 s wait, 1 s flight, 2.4 s bonus, 3 s to EndRound.
+  struct Case {
+    const char* name;
+    double at;  // seconds after LayOff
+    bool quit;  // Quit, else a new round
+  } cases[] = {
+      {"waiting, quit", 1.0, true},
+      {"waiting, new round", 1.0, false},
+      {"label in flight, quit", 2.5, true},
+      {"label in flight, new round", 2.5, false},
+      {"bonus up, new round", 4.0, false},
+      {"before EndRound, quit", 7.0, true},
+      {"before EndRound, new round", 7.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gm()->RoundWins.clear();
+    QuietRound();
+    SetHand(p1(), "AH 2H 3H 4S 5S 6S 10D 10C 10H 10S");
+    SetHand(p2(), "4C 5C 6C 7C KD KC KS 4H 9S QD");
+    Declare(p1());
+    Step(c.at);
+    ASSERT_EQ(gm()->CurrentState(), GameState::LayOff);
+    if (c.quit) {
+      gm()->SetCurrentState(GameState::Quit);
+    } else {
+      gm()->ResetAndStartGame(PlayTurn::Player1);
+      ASSERT_TRUE(StepUntil([&] { return gm()->CurrentState() == GameState::Playing; }, 5));
+    }
+    const std::string label = hud()->TxtAnimScorePlayer1->text;
+    const GameState expected = c.quit ? GameState::Quit : GameState::Playing;
+    for (int frame = 0; frame < 12 * 60 && gm()->CurrentState() == expected; ++frame) StepFrames(1);
+    EXPECT_EQ(gm()->CurrentState(), expected);
+    EXPECT_EQ(hud()->TxtAnimScorePlayer1->text, label);        // no late points or total
+    EXPECT_TRUE(hud()->PopupRoundScore->RoundWins().empty());  // no score board
+    EXPECT_EQ(gm()->RoundWins.size(), 1u);
+  }
+}
+
 TEST_F(ScoringTest, DrawnRoundScoresNothingAndEndsAfterFourSeconds) {
   QuietRound();
   DrawAndDiscardIntoADrawnRound();

@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 
+#include "common/Durations.h"
 #include "common/RunAfter.h"
 #include "engine/Scene.h"
 #include "menus/SoundManager.h"
@@ -249,7 +250,7 @@ void Player::CallGin() {
           if (gm->RoundSerial() == round && gm->CurrentState() == GameState::Knocking && gm->PlayerCallKnock == this)
             gm->SetCurrentState(GameState::LayOff);
         },
-        1.0);
+        kGinLayOffSeconds);
   }
   if (hud) hud->EnablePlayer1GinButton(false);
 }
@@ -266,7 +267,7 @@ void Player::CallBigGin() {
         if (gm->RoundSerial() == round && gm->CurrentState() == GameState::Knocking && gm->PlayerCallKnock == this)
           gm->SetCurrentState(GameState::LayOff);
       },
-      1.0);
+      kGinLayOffSeconds);
 }
 
 void Player::UpdateAllCardBackSprite(const std::string& cardBack) {

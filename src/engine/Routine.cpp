@@ -1,6 +1,7 @@
 #include "engine/Routine.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 constexpr double kTimeEpsilon = 1e-7;
@@ -9,6 +10,28 @@ constexpr double kTimeEpsilon = 1e-7;
 void Routine::promise_type::Awaiter::await_suspend(std::coroutine_handle<>) noexcept {
   p->wakeTime = p->scheduler->now + seconds;
   p->suspendFrame = p->scheduler->frame;
+}
+
+bool Routine::promise_type::CallbackAwaiter::await_suspend(std::coroutine_handle<>) {
+  struct Pending {
+    RoutineScheduler* scheduler;
+    RoutineHandle id;
+    bool suspended = false;
+    bool called = false;
+  };
+  auto pending = std::make_shared<Pending>(Pending{p->scheduler, p->id});
+  p->waitingCallback = true;
+  start([pending] {
+    if (pending->called) return;
+    pending->called = true;
+    if (pending->suspended) pending->scheduler->ResumeWaiting(pending->id);
+  });
+  if (pending->called) {
+    p->waitingCallback = false;
+    return false;  // called at once: go straight on
+  }
+  pending->suspended = true;
+  return true;
 }
 
 RoutineScheduler::~RoutineScheduler() {
@@ -33,6 +56,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine) {
   if (!h) return 0;
   h.promise().scheduler = this;
   RoutineHandle id = next_++;
+  h.promise().id = id;
   entries_.push_back(Entry{id, h});
   RunEntry(id);
   return id;
@@ -64,6 +88,13 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
   entries_.erase(it);
 }
 
+void RoutineScheduler::ResumeWaiting(RoutineHandle id) {
+  auto it = FindEntry(id);
+  if (it == entries_.end() || it->stopped || it->running || !it->h.promise().waitingCallback) return;
+  it->h.promise().waitingCallback = false;
+  RunEntry(id);
+}
+
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
   auto it = FindEntry(handle);
   return it != entries_.end() && !it->stopped;
@@ -78,7 +109,7 @@ void RoutineScheduler::Resume(double t, uint64_t f) {
   due.clear();
   for (const Entry& e : entries_) {
     const auto& p = e.h.promise();
-    if (!e.stopped && p.suspendFrame < f && p.wakeTime <= t + kTimeEpsilon) due.push_back(e.id);
+    if (!e.stopped && !p.waitingCallback && p.suspendFrame < f && p.wakeTime <= t + kTimeEpsilon) due.push_back(e.id);
   }
   for (RoutineHandle id : due) {
     auto it = FindEntry(id);
@@ -91,7 +122,7 @@ void RoutineScheduler::Resume(double t, uint64_t f) {
 std::optional<double> RoutineScheduler::NextWakeTime() const {
   std::optional<double> best;
   for (const Entry& e : entries_) {
-    if (e.stopped) continue;
+    if (e.stopped || e.h.promise().waitingCallback) continue;
     double w = e.h.promise().wakeTime;
     if (!best || w < *best) best = w;
   }

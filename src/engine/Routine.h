@@ -2,6 +2,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -11,6 +12,8 @@
 // A routine runs synchronously up to its first wait when it is started.
 // A wait of s seconds resumes in the first later frame whose game time has
 // reached the wake time. A stopped routine never runs again.
+// A wait for a callback (an animation's completion, say) resumes inside that
+// callback, at the point of the frame where a plain callback would have run.
 
 using RoutineHandle = uint64_t;  // 0 names no routine
 
@@ -19,6 +22,12 @@ struct WaitSeconds {
   explicit WaitSeconds(double s) : seconds(s) {}
 };
 struct WaitNextFrame {};
+// Hands `start` a callback and suspends until it is called. A callback called
+// before `start` returns does not suspend; one called after the routine was
+// stopped, or a second time, does nothing.
+struct WaitCallback {
+  std::function<void(std::function<void()> done)> start;
+};
 
 class RoutineScheduler;
 
@@ -26,8 +35,10 @@ class Routine {
  public:
   struct promise_type {
     RoutineScheduler* scheduler = nullptr;
+    RoutineHandle id = 0;
     double wakeTime = 0;
     uint64_t suspendFrame = 0;
+    bool waitingCallback = false;  // resumed by its callback, not by the clock
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -42,8 +53,16 @@ class Routine {
       void await_suspend(std::coroutine_handle<>) noexcept;
       void await_resume() const noexcept {}
     };
+    struct CallbackAwaiter {
+      promise_type* p;
+      std::function<void(std::function<void()>)> start;
+      bool await_ready() const noexcept { return false; }
+      bool await_suspend(std::coroutine_handle<>);
+      void await_resume() const noexcept {}
+    };
     Awaiter await_transform(WaitSeconds w) { return Awaiter{this, w.seconds}; }
     Awaiter await_transform(WaitNextFrame) { return Awaiter{this, 0}; }
+    CallbackAwaiter await_transform(WaitCallback w) { return CallbackAwaiter{this, std::move(w.start)}; }
   };
 
   Routine() = default;
@@ -91,7 +110,10 @@ class RoutineScheduler {
     bool stopped = false;
     bool running = false;
   };
+  friend struct Routine::promise_type::CallbackAwaiter;
   void RunEntry(RoutineHandle id);
+  // Resumes a routine whose callback has come, unless it was stopped meanwhile.
+  void ResumeWaiting(RoutineHandle id);
   // Entries in start order, which is handle order: a handful are alive at a
   // time, so a sorted vector beats a tree and allocates nothing per routine.
   std::vector<Entry>::iterator FindEntry(RoutineHandle id);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cards/Player.h"
+#include "common/Durations.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -73,12 +74,12 @@ Routine ScreenOpener::Open() {
     gm->Player_1->AI = true;
     gm->Player_1->Diff = AiDifficult::Easy;
     gm->Player_1->SetState(gm->Player_1->State());
-    scene->timeScale = 20;
+    scene->timeScale = kOpenerTimeScale;
     while (gm->CurrentState() != GameState::LayOff && gm->CurrentState() != GameState::OutOfCard)
       co_await WaitNextFrame{};
     scene->timeScale = 1;
-    co_await WaitSeconds(2.35);  // the losing side's label is on its way
-    scene->timeScale = 1e-6f;
+    co_await WaitSeconds(kOpenerScoreShotSeconds);  // the losing side's label is on its way
+    scene->timeScale = kOpenerHeldTimeScale;
   } else if (playRounds) {
     // Three real rounds, the computer playing the user's seat too, at twenty
     // times the speed; Continue is pressed between them like a player would.
@@ -87,7 +88,7 @@ Routine ScreenOpener::Open() {
     gm->Player_1->AI = true;
     gm->Player_1->Diff = AiDifficult::Easy;  // an Easy seat never loops
     gm->Player_1->SetState(gm->Player_1->State());
-    scene->timeScale = 20;
+    scene->timeScale = kOpenerTimeScale;
     PopupRoundScoreHUD* board = manager->GameplayHud->PopupRoundScore;
     // An advert at the end of a round is closed the way a player closes it.
     auto closeAdvert = [] {

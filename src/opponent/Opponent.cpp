@@ -13,6 +13,7 @@
 
 #include "cards/Meld.h"
 #include "cards/Player.h"
+#include "common/Durations.h"
 #include "engine/Random.h"
 #include "round/GameManger.h"
 #include "screens/GameplayHUD.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr double kStepDelay = 0.25;
 // Threshold of the near-melds (pairs and two-card sequences) counted while discarding.
 constexpr int kNearMeldThreshold = 2;
 constexpr int kKnockLimit = 10;
@@ -279,7 +279,7 @@ AiDiscardChoice AiDecideDiscard(Player& player) {
 
 Routine Player::AiDrawing() {
   if (!AI) co_return;
-  co_await WaitSeconds(kStepDelay);
+  co_await WaitSeconds(kComputerStepSeconds);
   if (state != PlayerState::Drawing) co_return;
   GameManger* gm = GameManger::Instance();
   switch (AiDecideDrawing(*this, *gm)) {
@@ -303,7 +303,7 @@ Routine Player::AiDrawing() {
 
 Routine Player::AiDiscard() {
   if (!AI) co_return;
-  co_await WaitSeconds(kStepDelay);
+  co_await WaitSeconds(kComputerStepSeconds);
   if (state != PlayerState::Discarding) co_return;
   const AiDiscardChoice choice = AiDecideDiscard(*this);
   if (choice.kind == AiDiscardChoice::Knock)

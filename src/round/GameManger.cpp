@@ -4,6 +4,7 @@
 
 #include "cards/Deck.h"
 #include "cards/Player.h"
+#include "common/Durations.h"
 #include "common/RunAfter.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -155,6 +156,8 @@ void GameManger::CancelRoundSteps() {
   roundSteps_.clear();
   StopRoutine(splitCardRoutine);
   splitCardRoutine = 0;
+  StopRoutine(scoreAnimRoutine);
+  scoreAnimRoutine = 0;
 }
 
 void GameManger::ResetAndStartGame(PlayTurn firstTurn) {
@@ -179,7 +182,7 @@ void GameManger::ResetAndStartGame(PlayTurn firstTurn) {
         StopRoutine(splitCardRoutine);
         splitCardRoutine = StartRoutine(SplitCard());
       },
-      1.0);
+      kDealStartSeconds);
   CaculatePlayerPoint();
   if (GameplayHUD* hud = TableHud()) hud->UpdateNumberCardLeft(static_cast<int>(faceDownCards.size()));
 }
@@ -295,7 +298,7 @@ Routine GameManger::SplitCard() {
     faceDownCards.erase(faceDownCards.begin() + i);
     ++splitCount;
     splitForPlayer_1 = !splitForPlayer_1;
-    co_await WaitSeconds(0.1);
+    co_await WaitSeconds(kDealCardSeconds);
     --i;
   }
 }

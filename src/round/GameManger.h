@@ -103,7 +103,8 @@ class GameManger : public Singleton<GameManger> {
   void Draw();
   void SaveRoundScore(RoundWin& roundWin);
   void CaculatePlayerPoint();
-  void StartEndRound();
+  // After the recorded result of a declaration: the score labels' animation, then EndRound.
+  Routine ScoreAnimation(PlayTurn mover, PlayTurn winner, int points, int bonus);
   void ReportScore();
   Player* GetOpponentPlayer(const Player* player) const;
 
@@ -131,6 +132,7 @@ class GameManger : public Singleton<GameManger> {
   int roundId = 0;
   int turnNumber = 0;
   RoutineHandle splitCardRoutine = 0;
+  RoutineHandle scoreAnimRoutine = 0;
   int matchPlayToWinPoint = 0;
   AiDifficult aiDiff = AiDifficult::Easy;
   GameState currentState = GameState::Prepare;

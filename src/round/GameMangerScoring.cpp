@@ -1,4 +1,5 @@
 #include "cards/Player.h"
+#include "common/Durations.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "menus/SoundManager.h"
@@ -17,21 +18,25 @@ void MarkDirty() {
   if (Scene* s = Scene::Current()) s->dirty = true;
 }
 
-// The score animation's HUD steps. Each calls `next` when it has finished;
-// without a gameplay HUD (a bare scene) there is nothing to show and `next`
-// runs at once, so the round still reaches its end.
-void MoveLabel(PlayTurn player, std::function<void()> next) {
-  if (GameplayHUD* hud = TableHud())
-    hud->MoveAnimScorePlayer(player, std::move(next));
-  else
-    next();
+// The score animation's HUD steps, awaited until the HUD reports them done;
+// without a gameplay HUD (a bare scene) there is nothing to show and they end
+// at once, so the round still reaches its end.
+WaitCallback MoveLabel(PlayTurn player) {
+  return WaitCallback{[player](std::function<void()> done) {
+    if (GameplayHUD* hud = TableHud())
+      hud->MoveAnimScorePlayer(player, std::move(done));
+    else
+      done();
+  }};
 }
 
-void ShowBonus(PlayTurn player, int bonus, std::function<void()> next) {
-  if (GameplayHUD* hud = TableHud())
-    hud->ShowBonusScoreAnim(player, bonus, std::move(next));
-  else
-    next();
+WaitCallback ShowBonus(PlayTurn player, int bonus) {
+  return WaitCallback{[player, bonus](std::function<void()> done) {
+    if (GameplayHUD* hud = TableHud())
+      hud->ShowBonusScoreAnim(player, bonus, std::move(done));
+    else
+      done();
+  }};
 }
 
 void SetLabel(PlayTurn player, int score) {
@@ -86,31 +91,28 @@ void GameManger::LayOff() {
   SaveRoundScore(roundWin);
 
   // An undercut flies the knocker's label to the defender; every other win
-  // flies the defender's label to the knocker. The HUD's completions are not
-  // round steps, so each link checks that its round is still the current one.
+  // flies the defender's label to the knocker.
   const bool undercut = roundWin.Type == WinType::UnderCut;
   const PlayTurn mover = undercut ? knocker->PlayerName : defender->PlayerName;
-  const PlayTurn winner = roundWin.PlayerWin;
-  const int points = roundWin.WinDeadwood;
   const int bonus = roundWin.Type == WinType::Knock ? 0 : roundWin.Bonus;
-  const uint64_t round = roundSerial_;
-  RunRoundStep(
-      [this, round, mover, winner, points, bonus] {
-        MoveLabel(mover, [this, round, winner, points, bonus] {
-          if (roundSerial_ != round) return;
-          SetLabel(winner, points);
-          if (bonus == 0) {
-            StartEndRound();
-            return;
-          }
-          ShowBonus(winner, bonus, [this, round, winner, points, bonus] {
-            if (roundSerial_ != round) return;
-            SetLabel(winner, points + bonus);
-            StartEndRound();
-          });
-        });
-      },
-      2.0);
+  StopRoutine(scoreAnimRoutine);
+  scoreAnimRoutine = StartRoutine(ScoreAnimation(mover, roundWin.PlayerWin, roundWin.WinDeadwood, bonus));
+}
+
+// Stopped with its round (CancelRoundSteps): a round left or replaced midway
+// gets no further step.
+Routine GameManger::ScoreAnimation(PlayTurn mover, PlayTurn winner, int points, int bonus) {
+  co_await WaitSeconds(kScoreAnimDelaySeconds);
+  co_await MoveLabel(mover);
+  SetLabel(winner, points);
+  if (bonus != 0) {
+    co_await ShowBonus(winner, bonus);
+    SetLabel(winner, points + bonus);
+  }
+  co_await WaitSeconds(kScoreToEndRoundSeconds);
+  currentState = GameState::EndRound;
+  MarkDirty();
+  ReportScore();
 }
 
 void GameManger::Draw() {
@@ -135,7 +137,7 @@ void GameManger::Draw() {
           hud->ResetPositionScoreAnim(PlayTurn::Player2);
         }
       },
-      4.0);
+      kDrawToEndRoundSeconds);
 }
 
 void GameManger::SaveRoundScore(RoundWin& roundWin) {
@@ -171,16 +173,6 @@ void GameManger::CaculatePlayerPoint() {
   }
   if (Player_1) Player_1->SetScore(player1);
   if (Player_2) Player_2->SetScore(player2);
-}
-
-void GameManger::StartEndRound() {
-  RunRoundStep(
-      [this] {
-        currentState = GameState::EndRound;
-        MarkDirty();
-        ReportScore();
-      },
-      3.0);
 }
 
 void GameManger::ReportScore() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cards/Player.h"
+#include "common/Durations.h"
 #include "common/RunAfter.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -19,13 +20,6 @@
 
 namespace {
 constexpr float kCardRootOffsetX = 1.8f;
-constexpr float kBadgeFadeSeconds = 0.5f;
-constexpr float kPassHoldSeconds = 0.1f;
-constexpr float kDeclarationHoldSeconds = 5.0f;
-constexpr float kScorePopSeconds = 0.5f;
-constexpr float kScoreFlightSeconds = 1.0f;
-constexpr float kBonusFadeSeconds = 0.2f;
-constexpr float kBonusHoldSeconds = 2.0f;
 // Canvas shapes at or above this width/height ratio use the wide back button
 // (halfway between 4:3 and 16:9).
 constexpr float kWideAspect = (16.0f / 9.0f + 4.0f / 3.0f) / 2;

@@ -2,12 +2,9 @@
 
 #include <memory>
 
+#include "common/Durations.h"
 #include "engine/Scene.h"
 #include "storage/DataManager.h"
-
-namespace {
-constexpr float kBlackFadeSeconds = 0.5f;
-}
 
 void HUDManager::Start() {
   if (Screens.settingInit) Screens.settingInit();

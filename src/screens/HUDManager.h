@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "common/Durations.h"
 #include "common/Singleton.h"
 #include "engine/UI.h"
 
@@ -24,7 +25,7 @@ class HUDManager : public Singleton<HUDManager> {
   PopupRating* RatingHud = nullptr;
   bool HadRateMe = false;
   Image* BlackBackground = nullptr;
-  float SecondToShowRatingPopup = 600;
+  float SecondToShowRatingPopup = kRatingPopupSeconds;
   std::string PrivacePolicyLink;
   std::string AndroidLinkAppOrID;
 

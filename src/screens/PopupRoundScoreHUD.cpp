@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cards/Player.h"
+#include "common/Durations.h"
 #include "common/RunAfter.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -14,9 +15,6 @@
 #include "storage/DataManager.h"
 
 namespace {
-constexpr double kWinPanelDelay = 2.0;
-constexpr float kWinPanelGrowSeconds = 0.5f;
-
 std::string Plus(int value) { return "+" + std::to_string(value); }
 
 void SetText(Text* t, const std::string& s) {
@@ -136,7 +134,7 @@ void PopupRoundScoreHUD::GrowWinPanel(RectTransform* panel) {
           UnlockMatchEndButtons();
         });
       },
-      kWinPanelDelay);
+      kWinPanelDelaySeconds);
 }
 
 void PopupRoundScoreHUD::UnlockMatchEndButtons() {

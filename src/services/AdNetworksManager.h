@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "common/Durations.h"
 #include "engine/Object.h"
 #include "services/Clients.h"
 
@@ -41,7 +42,7 @@ class AdNetworksManager : public Behaviour {
 
   static inline AdNetworksManager* instance = nullptr;
   // Seconds until an advert may be shown; below 0 one is due. No lower bound.
-  float countDownTimeOut = 20;
+  float countDownTimeOut = kFirstAdvertSeconds;
   int attemps = 0;
   MainThreadDispatcher* mainThreadDispatcher = nullptr;
   std::function<void()> onAdClosed;

@@ -31,8 +31,8 @@ void FpsDisplay::Update() {
   deltaTime += (Time::unscaledDeltaTime() - deltaTime) * 0.1f;
   if (!TxtFps) return;
   OnlineServicesManager* services = OnlineServicesManager::instance;
-  std::string text =
-      Format(deltaTime, services && services->IsSupported(), services ? services->TimeAdsIntertital() : 120.0f);
+  std::string text = Format(deltaTime, services && services->IsSupported(),
+                            services ? services->TimeAdsIntertital() : OnlineServicesManager::kDefaultAdsInterval);
   if (text != TxtFps->text) {
     TxtFps->text = std::move(text);
     if (Scene* s = gameObject->scene()) s->dirty = true;

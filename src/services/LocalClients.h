@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/Durations.h"
 #include "engine/AtomicFile.h"
 #include "engine/Object.h"
 #include "services/Clients.h"
@@ -82,7 +83,7 @@ class LocalPushClient : public PushClient {
 // Reads the inbox once a second of frame time while the client is subscribed.
 class PushInboxPoller : public Behaviour {
  public:
-  static constexpr float kInterval = 1;
+  static constexpr float kInterval = kPushInboxPollSeconds;
   std::shared_ptr<LocalPushClient> Client;
   void Update() override;
 

@@ -79,7 +79,7 @@ void OnlineServicesManager::OnMessageReceived(PushClient*, const PushMessage& e)
 
 void OnlineServicesManager::initRemoteConfig() {
   if (!RemoteConfig) return;
-  RemoteConfig->SetDefaults({{kAdsIntervalKey, 120.0}});
+  RemoteConfig->SetDefaults({{kAdsIntervalKey, double{kDefaultAdsInterval}}});
   fetch();
 }
 

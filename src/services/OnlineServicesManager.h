@@ -4,6 +4,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/Durations.h"
 #include "engine/Object.h"
 #include "services/Clients.h"
 
@@ -36,7 +37,7 @@ struct AnalyticsEvent {
 // keeps its default.
 class OnlineServicesManager : public Behaviour {
  public:
-  static constexpr float kDefaultAdsInterval = 120;
+  static constexpr float kDefaultAdsInterval = kAdvertIntervalSeconds;
   static inline const std::string kAdsIntervalKey = "adsIntertitialDurationShow";
 
   void Awake() override;

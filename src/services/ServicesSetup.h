@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "common/Durations.h"
 #include "services/Clients.h"
 
 class HouseAdvertPanel;
@@ -27,7 +28,7 @@ struct ServicesSetup {
   std::string adUnitIDInterstitial = "0000000000000000/0000000000";
   std::string testDevice;
   // Seconds before the first advert may show (the manager starts its countdown here).
-  float firstAdvertAfter = 20;
+  float firstAdvertAfter = kFirstAdvertSeconds;
   // Makes the clients for a new scene, once its advert panel exists.
   std::function<ServiceClients(HouseAdvertPanel* panel)> makeClients;
 

@@ -1,6 +1,7 @@
 #include "table/CardController.h"
 
 #include "cards/Player.h"
+#include "common/Durations.h"
 #include "engine/Input.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
@@ -75,12 +76,12 @@ void CardController::SetSprieCard(const std::string& sprite) {
 // A card moves many times a round: its last flight, once ended, lends its
 // storage to the next (a running one keeps running beside the new one).
 void CardController::MoveTo(Vector3 pos, std::function<void()> onComplete) {
-  Scene::Current()->tweens.MoveTransform(currentTweener, &gameObject->transform, pos, 0.35f);
+  Scene::Current()->tweens.MoveTransform(currentTweener, &gameObject->transform, pos, kCardFlightSeconds);
   if (onComplete) currentTweener->OnComplete(std::move(onComplete));
 }
 
 void CardController::MoveTo(Vector3 pos, TweenJoinHandle join) {
-  Scene::Current()->tweens.MoveTransform(currentTweener, &gameObject->transform, pos, 0.35f);
+  Scene::Current()->tweens.MoveTransform(currentTweener, &gameObject->transform, pos, kCardFlightSeconds);
   if (join) currentTweener->JoinCompletion(std::move(join));
 }
 
