@@ -1,5 +1,7 @@
 #include "engine/Json.h"
 
+#include <charconv>
+
 #include <limits>
 
 namespace Json {
@@ -11,6 +13,16 @@ std::optional<Value> Parse(std::string_view text) {
 }
 
 std::string Dump(const Value& value) { return value.dump(-1, ' ', false, Value::error_handler_t::replace); }
+
+void PutText(std::string& out, int32_t v) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+  out.append(digits, end);
+}
+
+void PutText(std::string& out, bool v) { out += v ? "true" : "false"; }
+
+void PutText(std::string& out, const std::string& v) { out += Dump(Value(v)); }
 
 bool Get(const Value& v, int32_t& out) {
   if (v.is_number_unsigned()) {

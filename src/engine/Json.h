@@ -16,7 +16,7 @@
 //   struct Json::Fields<R> {
 //     static constexpr std::tuple list{Json::Field{"Name", &R::Name}, ...};
 //   };
-// Json::ToJson(record) writes the members in that order; Json::FromJson(object,
+// Json::ToText(record) writes the members in that order; Json::FromJson(object,
 // record) assigns the members it finds and returns false when the text is not
 // a readable record.
 //
@@ -115,34 +115,58 @@ bool Read(const Value& object, const char* name, T& field) {
   return Get(*it, field);
 }
 
-// Writing: numbers for integers and enumerations, arrays for lists, objects
-// for nested records.
-inline Value Put(int32_t v) { return Value(v); }
-inline Value Put(bool v) { return Value(v); }
-inline Value Put(const std::string& v) { return Value(v); }
+// Writing goes straight from the field list to text: numbers for integers and
+// enumerations, arrays for lists, objects for nested records. The round is
+// saved at every step of play, and building a value tree first costs several
+// times the text itself.
+void PutText(std::string& out, int32_t v);
+void PutText(std::string& out, bool v);
+// Escaped exactly as the JSON library writes a string.
+void PutText(std::string& out, const std::string& v);
 template <class E>
-requires std::is_enum_v<E> Value Put(E v) { return Value(static_cast<int32_t>(v)); }
+requires std::is_enum_v<E>
+void PutText(std::string& out, E v) { PutText(out, static_cast<int32_t>(v)); }
+template <Record R>
+void PutText(std::string& out, const R& record);
 template <class T>
-requires std::is_class_v<T> Value Put(const T& record) { return ToJson(record); }
-template <class T>
-Value Put(const std::vector<T>& items) {
-  Value array = Value::array();
-  for (const auto& item : items) array.push_back(Put(item));
-  return array;
+void PutText(std::string& out, const std::vector<T>& items) {
+  out += '[';
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += ',';
+    PutText(out, items[i]);
+  }
+  out += ']';
 }
-inline Value Put(const std::vector<int32_t>& items) { return Value(items); }
 
-// Appends a member; the order of the calls is the order in the text.
-template <class T>
-void Write(Value& object, const char* name, const T& field) {
-  object.emplace(name, Put(field));
+// Members in the order of the list; member names are plain identifiers and
+// need no escaping.
+template <Record R>
+void PutText(std::string& out, const R& record) {
+  out += '{';
+  bool first = true;
+  auto put = [&](const auto& field) {
+    out += first ? "\"" : ",\"";
+    first = false;
+    out += field.name;
+    out += "\":";
+    PutText(out, record.*field.member);
+  };
+  std::apply([&](const auto&... field) { (put(field), ...); }, Fields<R>::list);
+  out += '}';
 }
 
 template <Record R>
+std::string ToText(const R& record) {
+  std::string out;
+  PutText(out, record);
+  return out;
+}
+
+// The record as a value, for embedding it in other JSON: read back from its
+// text, so that there is one writer.
+template <Record R>
 Value ToJson(const R& record) {
-  Value object = Value::object();
-  std::apply([&](const auto&... field) { (Write(object, field.name, record.*field.member), ...); }, Fields<R>::list);
-  return object;
+  return Value::parse(ToText(record));
 }
 
 template <Record R>
@@ -154,11 +178,6 @@ bool FromJson(const Value& object, R& record) {
   };
   // In stored order, stopping at the first member that does not read.
   return std::apply([&](const auto&... field) { return (read(field) && ...); }, Fields<R>::list);
-}
-
-template <class T>
-std::string ToText(const T& record) {
-  return Dump(ToJson(record));
 }
 
 template <class T>

@@ -105,6 +105,8 @@ class GameManger : public Singleton<GameManger> {
   void CaculatePlayerPoint();
   // After the recorded result of a declaration: the score labels' animation, then EndRound.
   Routine ScoreAnimation(PlayTurn mover, PlayTurn winner, int points, int bonus);
+  // The round's end once the score animation has paused on its result.
+  void StartEndRound();
   void ReportScore();
   Player* GetOpponentPlayer(const Player* player) const;
 

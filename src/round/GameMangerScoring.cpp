@@ -110,6 +110,10 @@ Routine GameManger::ScoreAnimation(PlayTurn mover, PlayTurn winner, int points, 
     SetLabel(winner, points + bonus);
   }
   co_await WaitSeconds(kScoreToEndRoundSeconds);
+  StartEndRound();
+}
+
+void GameManger::StartEndRound() {
   currentState = GameState::EndRound;
   MarkDirty();
   ReportScore();
