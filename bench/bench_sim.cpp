@@ -24,7 +24,7 @@ static void BM_SimulatedRound(benchmark::State& state) {
 }
 BENCHMARK(BM_SimulatedRound)->Args({0, 0})->Args({1, 2})->Args({2, 2})->Unit(benchmark::kMillisecond);
 
-// The shuffle's draws: one pass of 52 percentages, one call at a time and as a run.
+// The shuffle's draws: one pass of 52 percentages.
 static void BM_RandomPercentByCall(benchmark::State& state) {
   Random::SetSource(nullptr);
   Random::Seed(4);
@@ -35,15 +35,3 @@ static void BM_RandomPercentByCall(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 52);
 }
 BENCHMARK(BM_RandomPercentByCall);
-
-static void BM_RandomPercentFill(benchmark::State& state) {
-  Random::SetSource(nullptr);
-  Random::Seed(4);
-  int draws[52];
-  for (auto _ : state) {
-    Random::Fill(0, 100, draws, 52);
-    benchmark::DoNotOptimize(draws);
-  }
-  state.SetItemsProcessed(state.iterations() * 52);
-}
-BENCHMARK(BM_RandomPercentFill);

@@ -6,6 +6,8 @@
 
 #include "GameFixture.h"
 #include "cards/CardNotation.h"
+#include "cards/Deck.h"
+#include "cards/LayOff.h"
 #include "screens/GameplayHUD.h"
 #include "table/CardController.h"
 
@@ -143,4 +145,39 @@ TEST_F(LayOffTest, CardsInAndOutWithoutMoving) {
   Step(0.5);
   EXPECT_EQ(card->transform().position().x, at.x);
   EXPECT_EQ(card->transform().position().y, at.y);
+}
+
+// The rule alone, on arrangements: which entries move, in what order, and where.
+TEST(LayOffCards, TakesDeadwoodIntoTheKnockersMeldsInDisplayOrder) {
+  std::vector<Card> deck;
+  BuildDeck(deck);
+  struct Case {
+    const char* name;
+    const char* knocker;
+    const char* defender;
+    const char* knockerAfter;
+    const char* defenderAfter;
+    const char* laidOff;  // in the order taken
+  } cases[] = {
+      {"walks the defender from its last entry; below goes to the front", "run 0: 5H 6H 7H; dead: KD",
+       "dead: 3H 4H 8H 9H", "run 0: 4H 5H 6H 7H 8H; dead: KD", "dead: 3H 9H", "8H 4H"},
+      {"a set takes its rank at its end", "set 0: 7H 7D 7C; dead: KC", "dead: 2H 7S", "set 0: 7H 7D 7C 7S; dead: KC",
+       "dead: 2H", "7S"},
+      {"runs come before sets in display order", "run 0: 5S 6S 7S; set 1: 8H 8D 8C", "dead: 8S",
+       "run 0: 5S 6S 7S 8S; set 1: 8H 8D 8C", "", "8S"},
+      {"each run takes a card at either end", "run 0: 2D 3D 4D; run 1: 6C 7C 8C", "dead: 5D 5C 9C AD",
+       "run 0: AD 2D 3D 4D 5D; run 1: 5C 6C 7C 8C 9C", "", "AD 5D 9C 5C"},
+      {"no wrap at either end", "run 0: AC 2C 3C; run 1: JD QD KD", "dead: KC AD", "run 0: AC 2C 3C; run 1: JD QD KD",
+       "dead: KC AD", ""},
+      {"the defender's melds stay whole", "run 0: 5H 6H 7H", "run 0: 8H 9H 10H; dead: 4C", "run 0: 5H 6H 7H",
+       "run 0: 8H 9H 10H; dead: 4C", ""},
+      {"nothing to lay off onto", "dead: 2C 3C", "dead: 4C", "dead: 2C 3C", "dead: 4C", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LayOffResult result = LayOffCards(Groups(c.knocker), Groups(c.defender), deck);
+    EXPECT_EQ(result.knocker, Groups(c.knockerAfter)) << Describe(result.knocker);
+    EXPECT_EQ(result.defender, Groups(c.defenderAfter)) << Describe(result.defender);
+    EXPECT_EQ(result.laidOff, *c.laidOff ? CardIds(c.laidOff) : std::vector<int>{});
+  }
 }

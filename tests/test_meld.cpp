@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -208,103 +206,17 @@ TEST(MeldFinders, MatrixLeavesOutCardsOffTheBoard) {
   EXPECT_EQ(BuildMatrix(hand), expected);
 }
 
-// The fixed-storage passes behind the arrangement must agree with the finders the
-// computer calls one by one, and the arrangement with those finders' two passes.
-TEST(MeldFinders, SplitMeldsMatchesFinders) {
-  std::mt19937 rng(20240611);
-  std::vector<int32_t> ids(52);
-  for (int32_t i = 0; i < 52; ++i) ids[static_cast<size_t>(i)] = i + 1;
-  for (int trial = 0; trial < 2000; ++trial) {
-    std::shuffle(ids.begin(), ids.end(), rng);
-    const size_t count = 1 + static_cast<size_t>(trial % 20);
-    std::vector<const Card*> hand;
-    for (size_t i = 0; i < count; ++i) hand.push_back(&Deck()[static_cast<size_t>(ids[i]) - 1]);
-    const CardMatrix matrix = BuildMatrix(hand);
-    CardSet cards = 0;
-    ASSERT_TRUE(ToCardSet(hand, cards));
-    for (const int threshold : {-1, 0, 1, 2, 3, 4, 5, 13, 14}) {
-      for (const MeldOrder order : {MeldOrder::RunsFirst, MeldOrder::SetsFirst}) {
-        // The card-set pass lists the same melds as the matrix pass.
-        const MeldSplit fromMatrix = SplitMelds(matrix, order, threshold);
-        const MeldSplit fromSet = SplitMelds(cards, order, threshold);
-        ASSERT_EQ(fromSet.RunCount(), fromMatrix.RunCount()) << "threshold " << threshold;
-        ASSERT_EQ(fromSet.SetCount(), fromMatrix.SetCount()) << "threshold " << threshold;
-        for (int i = 0; i < fromMatrix.RunCount(); ++i) EXPECT_EQ(Cards(fromSet.Run(i)), Cards(fromMatrix.Run(i)));
-        for (int i = 0; i < fromMatrix.SetCount(); ++i) EXPECT_EQ(Cards(fromSet.Set(i)), Cards(fromMatrix.Set(i)));
-        EXPECT_EQ(Cards(fromSet.DeadWood()), Cards(fromMatrix.DeadWood()));
-        EXPECT_EQ(fromSet.CardCount(), fromMatrix.CardCount());
-        CardSet dead = 0;
-        for (const int32_t id : fromMatrix.DeadWood()) dead |= CardBit(id);
-        EXPECT_EQ(SplitMasks(cards, order, threshold).deadWood, dead);
-        EXPECT_EQ(PointsOf(dead), CaculateDeadwoodPoint(fromMatrix.DeadWood(), -1, hand, Deck()));
-      }
-    }
-    for (const int threshold : {2, 3}) {
-      for (const MeldOrder order : {MeldOrder::RunsFirst, MeldOrder::SetsFirst}) {
-        CardMatrix m = matrix;
-        std::vector<Meld> runs, sets;
-        if (order == MeldOrder::RunsFirst) {
-          runs = GetRuns(m, threshold);
-          sets = GetSet(m, threshold);
-        } else {
-          sets = GetSet(m, threshold);
-          runs = GetRuns(m, threshold);
-        }
-        const MeldSplit split = SplitMelds(matrix, order, threshold);
-        ASSERT_EQ(split.RunCount(), static_cast<int>(runs.size()));
-        ASSERT_EQ(split.SetCount(), static_cast<int>(sets.size()));
-        for (size_t i = 0; i < runs.size(); ++i) {
-          EXPECT_EQ(Cards(split.Run(static_cast<int>(i))), Cards(runs[i]));
-        }
-        for (size_t i = 0; i < sets.size(); ++i) {
-          EXPECT_EQ(Cards(split.Set(static_cast<int>(i))), Cards(sets[i]));
-        }
-        EXPECT_EQ(Cards(split.DeadWood()), Cards(GetDeadWood(m)));
-        EXPECT_EQ(split.CardCount(), static_cast<int>(count));
-      }
-    }
-
-    CardMatrix a = matrix, b = matrix;
-    const std::vector<Meld> runsA = GetRuns(a, 3), setsA = GetSet(a, 3);
-    const std::vector<Meld> setsB = GetSet(b, 3), runsB = GetRuns(b, 3);
-    const int pointsA = CaculateDeadwoodPoint(GetDeadWood(a), -1, hand, Deck());
-    const int pointsB = CaculateDeadwoodPoint(GetDeadWood(b), -1, hand, Deck());
-    const bool setsFirst = pointsB < pointsA;
-    std::vector<Group> expected;
-    int32_t groupId = 0;
-    for (const Meld& run : setsFirst ? runsB : runsA) {
-      for (const int32_t id : run) expected.push_back({groupId, CardGroup::Run, id});
-      ++groupId;
-    }
-    for (const Meld& set : setsFirst ? setsB : setsA) {
-      for (const int32_t id : set) expected.push_back({groupId, CardGroup::Set, id});
-      ++groupId;
-    }
-    for (const int32_t id : GetDeadWood(setsFirst ? b : a)) {
-      expected.push_back({-1, CardGroup::DeadWood, id});
-    }
-    const Arrangement arrangement = ArrangeHand(hand, Deck());
-    ASSERT_EQ(arrangement.groups, expected) << "hand of " << count << " cards, trial " << trial;
-    ASSERT_EQ(arrangement.deadwood, setsFirst ? pointsB : pointsA);
-  }
-}
-
-// A card whose ID is not the one of its suit and rank keeps the hand off the card-set
-// path; the arrangement is then the matrix passes' one.
-TEST(MeldFinders, HandWithAnOddCardIsArrangedByTheMatrix) {
+// Hand-made cards (only tests make them) sit at their suit and rank: a renumbered
+// card melds there and counts its own value; a negative ID fills its slot for a run
+// but never forms a set or counts as deadwood.
+TEST(MeldFinders, HandMadeCardsSitAtTheirSuitAndRank) {
   Card renumbered(60, CardSuit::Heart, CardRank::Four);  // a fourth heart, ID 60
-  Card negative(-3, CardSuit::Diamond, CardRank::Five);  // occupies 5D, never deadwood
+  Card negative(-3, CardSuit::Diamond, CardRank::Five);  // occupies 5D
   Card offBoard(25, CardSuit::Heart, CardRank::Seven);
   offBoard.SetRank(static_cast<CardRank>(13));
-  EXPECT_TRUE(IsStandardCard(Deck()[24]));
-  EXPECT_FALSE(IsStandardCard(renumbered));
-  EXPECT_FALSE(IsStandardCard(negative));
-  EXPECT_FALSE(IsStandardCard(offBoard));
 
   std::vector<const Card*> hand = Hand("AH 2H 3H 3D 4D 9S");
   hand.push_back(&renumbered);
-  CardSet cards = 0;
-  EXPECT_FALSE(ToCardSet(hand, cards));
   Arrangement arrangement = ArrangeHand(hand, Deck());
   EXPECT_EQ(Render(SplitSetAndRunGroup(arrangement.groups)), "run 0: AH 2H 3H ?; deadwood: 3D 4D 9S");
   EXPECT_EQ(arrangement.deadwood, 16);

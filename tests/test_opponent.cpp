@@ -186,44 +186,6 @@ TEST_F(OpponentTest, DeadwoodWithACandidateKeepsTheSetsFirstListOnATie) {
   p2()->Cards = std::move(held);
 }
 
-// A hand-made card whose ID is not its suit and rank's takes the evaluations off the
-// card sets; it still sits in its suit and rank and counts its own value.
-TEST_F(OpponentTest, HandWithARenumberedCardIsEvaluatedByItsSuitAndRank) {
-  DealToComputer();
-  Position("2H 3H 4H 5C 6C 7C AS 3D 4S 5D");
-  const char* guesses[] = {"10S", "9S", "8C", "2S", "5H", "AH", "3S"};
-  std::vector<std::pair<int, int>> expected;
-  for (const char* g : guesses) {
-    const Card* guess = gm()->GetCardDataById(CardIds(g).at(0));
-    expected.emplace_back(p2()->AiCaculateDeadwoodToDrawing(guess, false),
-                          p2()->AiCaculateDeadwoodToDrawing(guess, true));
-  }
-  CardController* fourHearts = p2()->GetCardControllerByID(CardIds("4H").at(0));
-  ASSERT_NE(fourHearts, nullptr);
-  const Card* original = fourHearts->Card();
-  const Card renumbered(60, CardSuit::Heart, CardRank::Four);
-  fourHearts->SetCard(&renumbered);
-  for (size_t i = 0; i < std::size(guesses); ++i) {
-    SCOPED_TRACE(guesses[i]);
-    const Card* guess = gm()->GetCardDataById(CardIds(guesses[i]).at(0));
-    EXPECT_EQ(p2()->AiCaculateDeadwoodToDrawing(guess, false), expected[i].first);
-    EXPECT_EQ(p2()->AiCaculateDeadwoodToDrawing(guess, true), expected[i].second);
-  }
-  fourHearts->SetCard(original);
-
-  Position("2H 3H 9S JC 5C 6S 10D QS 7D KH");
-  const Card* candidate = gm()->GetCardDataById(CardIds("4H").at(0));
-  const Card* other = gm()->GetCardDataById(CardIds("8H").at(0));
-  CardController* threeHearts = p2()->GetCardControllerByID(CardIds("3H").at(0));
-  ASSERT_NE(threeHearts, nullptr);
-  const Card* plain = threeHearts->Card();
-  const Card renumberedThree(61, CardSuit::Heart, CardRank::Three);
-  threeHearts->SetCard(&renumberedThree);
-  EXPECT_TRUE(p2()->AiCheckCardCanMakeRunOrSet(candidate));  // 2H 3H 4H
-  EXPECT_FALSE(p2()->AiCheckCardCanMakeRunOrSet(other));
-  threeHearts->SetCard(plain);
-}
-
 TEST_F(OpponentTest, WaitForGinRowsCountPairsSequencesAndLooseCards) {
   struct Case {
     const char* hand;

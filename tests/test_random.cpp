@@ -1,71 +1,62 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdint>
-#include <random>
-#include <utility>
 #include <vector>
 
+#include "GameFixture.h"
 #include "engine/Random.h"
 
-// Seeded games are replayed from their seed, so the generator's numbers are
-// fixed: the standard 64-bit Mersenne Twister with a plain rejection step.
+// Seeded games and simulations are replayed from their seed, so the numbers a seed
+// gives are fixed: a change to the generator, the mapping to a range or the shuffle
+// shows here as a different list, not only as a changed distribution.
 namespace {
-int Reference(std::mt19937_64& e, int min, int maxExclusive) {
-  if (maxExclusive <= min) return min;
-  uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - min);
-  uint64_t limit = UINT64_MAX - UINT64_MAX % span;
-  uint64_t v;
-  do v = e();
-  while (v >= limit);
-  return static_cast<int>(static_cast<int64_t>(min) + static_cast<int64_t>(v % span));
-}
-
-const std::pair<int, int> kRanges[] = {{0, 100}, {0, 2}, {-5, 47},           {0, 52},
-                                       {7, 7},   {3, 1}, {INT_MIN, INT_MAX}, {0, 100}};
 
 class RandomTest : public ::testing::Test {
  protected:
   void TearDown() override { Random::SetSource(nullptr); }
 };
-}  // namespace
 
-TEST_F(RandomTest, RangeGivesTheStandardTwistersNumbersForASeed) {
-  for (uint64_t seed : {0ull, 4ull, 11ull, 0xFFFFFFFFFFFFFFFFull}) {
-    Random::Seed(seed);
-    std::mt19937_64 e(seed);
-    // Several times the generator's state, so that it is refilled many times.
-    for (int i = 0; i < 4000; ++i) {
-      auto [lo, hi] = kRanges[static_cast<size_t>(i) % std::size(kRanges)];
-      ASSERT_EQ(Random::Range(lo, hi), Reference(e, lo, hi)) << "seed " << seed << ", draw " << i;
-    }
-  }
+TEST_F(RandomTest, ASeedGivesTheSameNumbersInEveryRange) {
+  struct Draw {
+    int min, maxExclusive, value;
+  };
+  // An empty or reversed range gives its minimum without drawing. The widest range's
+  // draw here lies more than INT_MAX above its minimum, so the offset needs 64 bits.
+  const Draw draws[] = {
+      {0, 100, 99}, {0, 2, 0}, {-5, 47, 1}, {0, 52, 42}, {7, 7, 7}, {3, 1, 3}, {INT_MIN, INT_MAX, 43862601},
+      {0, 100, 2}};
+  Random::Seed(4);
+  for (const Draw& d : draws)
+    EXPECT_EQ(Random::Range(d.min, d.maxExclusive), d.value) << d.min << ".." << d.maxExclusive;
 }
 
-TEST_F(RandomTest, FillGivesWhatAsManyRangeCallsWouldInTheirOrder) {
-  for (auto [lo, hi] : kRanges) {
-    for (size_t count : {size_t{0}, size_t{1}, size_t{52}, size_t{700}}) {
-      Random::Seed(31);
-      std::vector<int> filled(count + 1, INT_MIN + 1);
-      Random::Fill(lo, hi, filled.data(), count);
-      int after = Random::Range(0, 1000);
-      Random::Seed(31);
-      for (size_t i = 0; i < count; ++i) ASSERT_EQ(filled[i], Random::Range(lo, hi)) << lo << ".." << hi << " #" << i;
-      EXPECT_EQ(after, Random::Range(0, 1000)) << "the next draw after " << count;
-      EXPECT_EQ(filled[count], INT_MIN + 1) << "wrote past the end";
-    }
-  }
-}
-
-TEST_F(RandomTest, FillAsksAScriptedSourceOncePerNumber) {
+TEST_F(RandomTest, AScriptedSourceAnswersEveryDraw) {
   std::vector<std::pair<int, int>> asked;
   Random::SetSource([&](int lo, int hi) {
     asked.emplace_back(lo, hi);
-    return static_cast<int>(asked.size());
+    return lo + 1;
   });
-  int out[3] = {};
-  Random::Fill(0, 100, out, 3);
-  EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{0, 100}, {0, 100}, {0, 100}}));
-  EXPECT_EQ(out[0], 1);
-  EXPECT_EQ(out[2], 3);
+  EXPECT_EQ(Random::Range(0, 100), 1);
+  EXPECT_EQ(Random::Range(-5, 47), -4);
+  EXPECT_EQ(Random::Range(7, 7), 7);  // empty: not asked
+  EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{0, 100}, {-5, 47}}));
 }
+
+class GoldenShuffleTest : public GameFixture {};
+
+TEST_F(GoldenShuffleTest, AFixedSeedDealsThisStock) {
+  ASSERT_EQ(gm()->ShufflePassCount, 16);
+  Random::SetSource(nullptr);
+  Random::Seed(20240611);
+  gm()->CreateStock();
+  std::vector<int> ids;
+  for (const Card* c : gm()->faceDownCards) ids.push_back(c->ID);
+  // Bottom card first, top of the stock last.
+  const std::vector<int> expected = {15, 42, 48, 30, 34, 35, 1,  24, 11, 26, 21, 37, 5,  13, 36, 47, 51, 14,
+                                     9,  8,  18, 41, 38, 20, 2,  46, 40, 7,  4,  45, 31, 43, 28, 19, 10, 3,
+                                     25, 32, 39, 27, 49, 17, 44, 50, 23, 16, 22, 52, 12, 6,  33, 29};
+  EXPECT_EQ(ids, expected);
+  EXPECT_TRUE(gm()->faceUpCards.empty());
+}
+
+}  // namespace

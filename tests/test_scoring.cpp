@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "GameFixture.h"
+#include "cards/RoundScore.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
@@ -315,4 +316,35 @@ TEST_F(ScoringTest, ARealKnockIsPlayedToTheScoreBoard) {
   EXPECT_TRUE(AllCardsOnce());
   ASSERT_TRUE(StepUntil([&] { return gm()->CurrentState() == GameState::EndRound; }, 15));
   EXPECT_EQ(hud()->PopupRoundScore->RoundWins().size(), 1u);
+}
+
+// The scoring rule alone. Bonuses of their own values catch one taken for another.
+TEST(ScoreDeclaration, KnockUndercutGinAndBigGin) {
+  const ScoreBonuses bonuses{.Gin = 20, .Undercut = 21, .BigGin = 22};
+  struct Case {
+    const char* name;
+    int knocker;  // deadwood as declared, and after laying off
+    size_t knockerCards;
+    int defender;
+    WinType declared;
+    RoundScore score;
+    PlayerHUDStatus status;
+  } cases[] = {
+      {"knock 5 against 12", 5, 10, 12, WinType::Knock, {WinType::Knock, false, 7, 0}, PlayerHUDStatus::Knock},
+      {"a tie is an undercut", 8, 10, 8, WinType::Knock, {WinType::UnderCut, true, 0, 21}, PlayerHUDStatus::UnderCut},
+      {"undercut 9 against 4", 9, 10, 4, WinType::Knock, {WinType::UnderCut, true, 5, 21}, PlayerHUDStatus::UnderCut},
+      {"gin against 23", 0, 10, 23, WinType::GoGin, {WinType::GoGin, false, 23, 20}, PlayerHUDStatus::GoGin},
+      {"big gin against 23", 0, 11, 23, WinType::BigGin, {WinType::BigGin, false, 23, 22}, PlayerHUDStatus::BigGin},
+      {"gin against nothing", 0, 10, 0, WinType::GoGin, {WinType::GoGin, false, 0, 20}, PlayerHUDStatus::GoGin},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DeclarationOf(c.knocker, c.knockerCards), c.declared);
+    const RoundScore score = ScoreDeclaration(c.declared, c.knocker, c.defender, bonuses);
+    EXPECT_EQ(score.Type, c.score.Type);
+    EXPECT_EQ(score.DefenderWins, c.score.DefenderWins);
+    EXPECT_EQ(score.WinDeadwood, c.score.WinDeadwood);
+    EXPECT_EQ(score.Bonus, c.score.Bonus);
+    EXPECT_EQ(StatusOf(score.Type), c.status);
+  }
 }

@@ -1,4 +1,4 @@
-#include "cards/Card.h"
+#include "Card.h"
 
 Card::Card(int32_t id, CardSuit suit, CardRank rank) : ID(id), Suit(suit) { SetRank(rank); }
 

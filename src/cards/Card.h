@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "cards/Enums.h"
+#include "Enums.h"
 
 // Card numbering: ID = rank * 4 + suit + 1, so 1 is the ace of hearts and 52 the
 // king of spades. 0 never names a card, which lets a card matrix use 0 for "empty".

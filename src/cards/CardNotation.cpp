@@ -1,7 +1,7 @@
-#include "cards/CardNotation.h"
+#include "CardNotation.h"
 
-#include "cards/Deck.h"
-#include "cards/Meld.h"
+#include "Deck.h"
+#include "Meld.h"
 
 namespace {
 

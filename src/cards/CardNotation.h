@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cards/Card.h"
+#include "Card.h"
 
 // Letter notation for cards: a rank A, 2-10, J, Q or K followed by a suit H, D, C or
 // S ("7H", "10S", "QD"). Letters may be lower case, and the suit may also be one of

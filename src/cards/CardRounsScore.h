@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cards/Enums.h"
+#include "Enums.h"
 
 // A card as kept in the round history: known by suit and rank only.
 struct CardRounsScore {

@@ -1,4 +1,4 @@
-#include "cards/Deck.h"
+#include "Deck.h"
 
 #include <cstddef>
 

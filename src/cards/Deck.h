@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "cards/Card.h"
+#include "Card.h"
 
 // Empties the list and fills it with the 52 cards in ID order (rank A..K, and
 // within a rank Heart, Diamond, Club, Spade).

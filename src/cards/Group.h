@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "cards/Enums.h"
+#include "Enums.h"
 
 // A card's place in an arranged hand. The member CardGroup hides the enumeration
 // inside this struct, hence the qualified type name.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
 
 #include "common/Durations.h"
 #include "common/RunAfter.h"
@@ -299,19 +298,7 @@ int Player::CaculateDeadwoodPoint(const std::vector<int32_t>& deadWood, int gues
 }
 
 void Player::ArrangeCard(std::function<void()> onComplete) {
-  // A hand fits on the stack; only an odd, larger one takes the heap.
-  std::array<const Card*, 24> buffer;
-  std::vector<const Card*> large;
-  size_t count = 0;
-  if (Cards.size() <= buffer.size()) {
-    for (CardController* c : Cards)
-      if (c->Card()) buffer[count++] = c->Card();
-  } else {
-    large = HandCards();
-  }
-  std::span<const Card* const> hand =
-      large.empty() ? std::span<const Card* const>(buffer.data(), count) : std::span<const Card* const>(large);
-  Arrangement arrangement = ArrangeHand(hand, GameManger::Instance()->allCardData);
+  Arrangement arrangement = ArrangeHand(HandCards(), GameManger::Instance()->allCardData);
   SortCardOnHand(arrangement.groups, std::move(onComplete));
   SetDeadwoodPoint(arrangement.deadwood);
 }

@@ -242,32 +242,11 @@ void GameManger::CreateStock() {
 }
 
 void GameManger::RandomCard() {
-  // A draw below 50 of 100 puts a card on the first heap, else on the second;
-  // the first heap, in order, then lies below the second. The first heap is
-  // compacted in place (it never overtakes the card being read) and the
-  // writes go to both sides without a branch on the coin: of the cards read
-  // so far, those not kept are on the second heap.
-  std::vector<const Card*>& cards = faceDownCards;
-  std::vector<const Card*>& second = shuffleSecond_;
-  const size_t n = cards.size();
-  second.resize(n);
-  const Card** deck = cards.data();
-  const Card** heap = second.data();
-  size_t kept = 0;
-  constexpr size_t kBatch = 64;
-  int draws[kBatch];
-  for (size_t at = 0; at < n; at += kBatch) {
-    const size_t m = std::min(kBatch, n - at);
-    Random::Fill(0, 100, draws, m);
-    for (size_t j = 0; j < m; ++j) {
-      const size_t i = at + j;
-      const Card* c = deck[i];
-      deck[kept] = c;
-      heap[i - kept] = c;
-      kept += draws[j] < 50;
-    }
-  }
-  std::copy(heap, heap + (n - kept), deck + kept);
+  // Each heap keeps its cards' order; the second heap ends up nearer the top.
+  std::vector<const Card*> first, second;
+  for (const Card* c : faceDownCards) (Random::Range(0, 100) < 50 ? first : second).push_back(c);
+  faceDownCards = std::move(first);
+  faceDownCards.insert(faceDownCards.end(), second.begin(), second.end());
 }
 
 Routine GameManger::SplitCard() {

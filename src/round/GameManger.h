@@ -141,7 +141,6 @@ class GameManger : public Singleton<GameManger> {
   PlayTurn currentTurn = PlayTurn::Prepare;
   uint64_t roundSerial_ = 0;
   std::vector<RoutineHandle> roundSteps_;
-  GameData saveScratch_;                    // the record SaveData fills, its lists kept between saves
-  std::vector<const Card*> shuffleSecond_;  // the second heap of a shuffling pass
+  GameData saveScratch_;  // the record SaveData fills, its lists kept between saves
   friend class GameMangerTestAccess;
 };

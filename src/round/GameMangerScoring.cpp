@@ -1,4 +1,5 @@
 #include "cards/Player.h"
+#include "cards/RoundScore.h"
 #include "common/Durations.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -60,33 +61,20 @@ void GameManger::LayOff() {
   roundWin.RoundID = roundId;
   SoundManager::Instance()->PlaySoundEffect(SoundItem::Flip);
 
-  if (knocker->DeadwoodPoint() != 0) {
+  const WinType declared = DeclarationOf(knocker->DeadwoodPoint(), knocker->Cards.size());
+  if (declared == WinType::Knock) {
     defender->LayOff(knocker);
-    const int d = defender->DeadwoodPoint();
-    const int k = knocker->DeadwoodPoint();
-    if (k < d) {
-      roundWin.Type = WinType::Knock;
-      roundWin.PlayerWin = knocker->PlayerName;
-      roundWin.WinDeadwood = d - k;
-      roundWin.Bonus = 0;
-      ShowStatus(knocker->PlayerName, PlayerHUDStatus::Knock);
-    } else {
-      roundWin.Type = WinType::UnderCut;
-      roundWin.PlayerWin = defender->PlayerName;
-      roundWin.WinDeadwood = k - d;
-      roundWin.Bonus = UndercutBonus;
-      ShowStatus(defender->PlayerName, PlayerHUDStatus::UnderCut);
-    }
   } else {
-    const bool bigGin = knocker->Cards.size() == 11;
-    Debug::Log(bigGin ? "Going BigGin" : "Going Gin");
+    Debug::Log(declared == WinType::BigGin ? "Going BigGin" : "Going Gin");
     defender->ArrangeCard();
-    roundWin.Type = bigGin ? WinType::BigGin : WinType::GoGin;
-    roundWin.PlayerWin = knocker->PlayerName;
-    roundWin.WinDeadwood = defender->DeadwoodPoint();
-    roundWin.Bonus = bigGin ? BigGinBonus : GinBonus;
-    ShowStatus(knocker->PlayerName, bigGin ? PlayerHUDStatus::BigGin : PlayerHUDStatus::GoGin);
   }
+  const RoundScore score = ScoreDeclaration(declared, knocker->DeadwoodPoint(), defender->DeadwoodPoint(),
+                                            {.Gin = GinBonus, .Undercut = UndercutBonus, .BigGin = BigGinBonus});
+  roundWin.Type = score.Type;
+  roundWin.PlayerWin = score.DefenderWins ? defender->PlayerName : knocker->PlayerName;
+  roundWin.WinDeadwood = score.WinDeadwood;
+  roundWin.Bonus = score.Bonus;
+  ShowStatus(roundWin.PlayerWin, StatusOf(score.Type));
 
   SaveRoundScore(roundWin);
 
