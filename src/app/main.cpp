@@ -23,6 +23,7 @@
 #include "sdl/CommandLine.h"
 #include "sdl/SdlAudio.h"
 #include "sdl/SdlFrontEnd.h"
+#include "services/DbusNotifier.h"
 #include "services/LocalClients.h"
 #include "services/ServicesSetup.h"
 #include "sim/Demo.h"
@@ -184,7 +185,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Platform::Set(&frontEnd.platform());
-  ServicesSetup::Current() = ServicesSetup::Desktop(dataDir, options.adsFailLoads);
+  ServicesSetup::Current() = ServicesSetup::Desktop(dataDir, MakeDesktopNotifier, options.adsFailLoads);
   if (options.adsFirstAfter) ServicesSetup::Current().firstAdvertAfter = static_cast<float>(*options.adsFirstAfter);
   int status = 0;
   {
