@@ -57,11 +57,11 @@ bool CardsInPlace(const GameManger& gm, std::string& why) {
       why = std::string("card ") + std::to_string(id) + " in " + where;
       return false;
     }
-    if (seen.test(static_cast<size_t>(id - 1))) {
+    if (seen[static_cast<size_t>(id - 1)]) {
       why = "card " + std::to_string(id) + " twice (second in " + where + ")";
       return false;
     }
-    seen.set(static_cast<size_t>(id - 1));
+    seen[static_cast<size_t>(id - 1)] = true;
     return true;
   };
   for (const Card* c : gm.faceDownCards)
