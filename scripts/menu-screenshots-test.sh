@@ -15,9 +15,9 @@ mkdir -p "$out"
 screens="menu:1 quit:1 continue:8 rating:1 help:1 match-settings:1 settings:1 settings-game:6 statistics:1"
 failed=0
 for size in 1280x720 1024x768; do
-  for spec in $screens; do
-    name=${spec%%:*}
-    seconds=${spec##*:}
+  for screen in $screens; do
+    name=${screen%%:*}
+    seconds=${screen##*:}
     shot="$out/$name-$size.png"
     rm -f "$shot"
     data=$(mktemp -d)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
+#include "menus/ScreenOpener.h"
 #include "sdl/CommandLine.h"
 #include "sdl/FrameMath.h"
 #include "sdl/Screenshot.h"
@@ -75,6 +77,13 @@ TEST(CommandLine, AcceptsEveryOptionInBothGnuForms) {
   EXPECT_TRUE(Parse({}).ok());
   EXPECT_TRUE(Parse({"--arrange="}).ok());                            // an empty hand is the command's to reject
   EXPECT_EQ(Parse({"--seed", "1", "--seed", "2"}).options.seed, 2u);  // the last one wins
+
+  for (const std::string& screen : ScreenOpener::Names()) {
+    auto r = Parse({"--open-screen", screen, "--after=3"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.options.openScreen, screen);
+  }
+  EXPECT_EQ(Parse({}).options.openScreen, "");
 }
 
 TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
@@ -98,6 +107,9 @@ TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
       {{"table.png"}, "unexpected argument 'table.png'"},
       {{"--", "x"}, "unexpected argument 'x'"},
       {{"--frames", "3", "--after", "1"}, "options '--frames' and '--after' cannot be combined"},
+      {{"--open-screen"}, "option '--open-screen' requires an argument"},
+      {{"--open-screen=nowhere"}, "no screen named 'nowhere' for '--open-screen'"},
+      {{"--seed", "1", "--open-screen", ""}, "no screen named '' for '--open-screen'"},
   };
   for (const Case& c : cases) {
     auto p = ParseCommandLine(c.args);
@@ -112,6 +124,37 @@ TEST(CommandLine, HelpNamesEveryOption) {
                           "--screenshot", "--frames", "--after", "--arrange", "--font"})
     EXPECT_NE(help.find(opt), std::string::npos) << opt;
   EXPECT_EQ(VersionText().rfind("gin-rummy ", 0), 0u);
+}
+
+// --help is printed from the parser's own table: every entry is understood
+// and has its line, and every option the help mentions is understood.
+TEST(CommandLine, HelpAndParserShareOneTable) {
+  const std::string help = UsageText("gin-rummy");
+  for (const CommandLineOption& option : CommandLineOptionTable()) {
+    const std::string name = option.name;
+    const std::string synopsis = option.argument ? name + " " + option.argument : name;
+    EXPECT_NE(help.find(synopsis), std::string::npos) << synopsis;
+    if (option.argument) {
+      EXPECT_EQ(Parse({name}).error, "option '" + name + "' requires an argument");
+    } else {
+      EXPECT_TRUE(Parse({name}).ok()) << name;
+      EXPECT_EQ(Parse({name + "=1"}).error, "option '" + name + "' doesn't allow an argument");
+    }
+    if (option.shortName) {
+      const std::string shortFlag = std::string("-") + option.shortName;
+      EXPECT_TRUE(Parse({shortFlag}).ok()) << shortFlag;
+      EXPECT_NE(help.find(shortFlag + ", " + name), std::string::npos) << shortFlag;
+    }
+  }
+  for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+    size_t end = at + 2;
+    while (end < help.size() && (std::isalnum(static_cast<unsigned char>(help[end])) || help[end] == '-')) ++end;
+    const std::string mentioned = help.substr(at, end - at);
+    EXPECT_EQ(Parse({mentioned}).error.find("unrecognized"), std::string::npos) << mentioned;
+    at = end - 2;
+  }
+  // Every screen the opener knows is named in the help.
+  for (const std::string& screen : ScreenOpener::Names()) EXPECT_NE(help.find(screen), std::string::npos) << screen;
 }
 
 // ---------- canvas to pixels ----------

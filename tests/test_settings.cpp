@@ -9,11 +9,11 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
-#include "menus/SoundManager.h"
 #include "round/GameManger.h"
 #include "screens/GameplayHUD.h"
 #include "screens/PopupCardDetailHUD.h"
 #include "screens/PopupRoundScoreHUD.h"
+#include "services/SoundManager.h"
 #include "storage/DataManager.h"
 #include "table/StockController.h"
 

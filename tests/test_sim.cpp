@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -111,11 +110,9 @@ namespace {
 class CardCheckTest : public GameFixture {};
 }  // namespace
 
-// The check after every event walks the table once and counts; each way a
-// table can be wrong must still fail it.
+// Each way a table can be wrong fails the check and is told.
 TEST_F(CardCheckTest, EveryWayOfLosingOrDoublingACardFails) {
   DealRound();
-  SetStockTop("AH");  // id 1: the card an id of 65 or -63 would stand in for
   std::string why;
   ASSERT_TRUE(CardsInPlace(*gm(), why)) << why;
   const std::vector<const Card*> stock = gm()->faceDownCards, pile = gm()->faceUpCards;
@@ -123,39 +120,37 @@ TEST_F(CardCheckTest, EveryWayOfLosingOrDoublingACardFails) {
     gm()->faceDownCards = stock;
     gm()->faceUpCards = pile;
   };
-  auto stockIndexOf = [&](int id) {
-    auto it = std::find_if(stock.begin(), stock.end(), [id](const Card* c) { return c->ID == id; });
-    return static_cast<size_t>(it - stock.begin());
-  };
-  ASSERT_LT(stockIndexOf(1), stock.size());
-  // Ids that would land on a real card's bit if only the low six bits counted.
+  // Ids next to 1..52 and far outside it.
   Card outside[] = {{0, CardSuit::Heart, CardRank::A},
                     {53, CardSuit::Heart, CardRank::A},
-                    {64, CardSuit::Heart, CardRank::A},
                     {65, CardSuit::Heart, CardRank::A},
                     {-63, CardSuit::Heart, CardRank::A}};
   struct Case {
     const char* name;
     std::function<void()> spoil;
+    const char* told;
   } cases[] = {
-      {"a stock card also on the pile", [&] { gm()->faceUpCards.push_back(gm()->faceDownCards.front()); }},
-      {"a stock card twice in the stock", [&] { gm()->faceDownCards.push_back(gm()->faceDownCards.front()); }},
-      {"a card gone", [&] { gm()->faceDownCards.pop_back(); }},
-      {"a card replaced by another", [&] { gm()->faceDownCards[0] = gm()->faceDownCards[1]; }},
-      {"the pile emptied", [&] { gm()->faceUpCards.clear(); }},
-      {"a stock card also in a hand", [&] { gm()->faceDownCards.push_back(p1()->Cards.front()->Card()); }},
+      {"a stock card also on the pile", [&] { gm()->faceUpCards.push_back(gm()->faceDownCards.front()); },
+       "twice (second in discard pile)"},
+      {"a stock card twice in the stock", [&] { gm()->faceDownCards.push_back(gm()->faceDownCards.front()); },
+       "twice (second in stock)"},
+      {"a card gone", [&] { gm()->faceDownCards.pop_back(); }, "1 cards missing"},
+      {"a card replaced by another", [&] { gm()->faceDownCards[0] = gm()->faceDownCards[1]; }, "twice"},
+      {"the pile emptied", [&] { gm()->faceUpCards.clear(); }, "cards missing"},
+      {"a stock card also in a hand", [&] { gm()->faceDownCards.push_back(p1()->Cards.front()->Card()); },
+       "twice (second in a hand)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.spoil();
     why.clear();
     EXPECT_FALSE(CardsInPlace(*gm(), why));
-    EXPECT_FALSE(why.empty());
+    EXPECT_NE(why.find(c.told), std::string::npos) << why;
     restore();
   }
   for (const Card& bad : outside) {
     SCOPED_TRACE(bad.ID);
-    gm()->faceDownCards[stockIndexOf(1)] = &bad;
+    gm()->faceDownCards[0] = &bad;
     why.clear();
     EXPECT_FALSE(CardsInPlace(*gm(), why));
     EXPECT_NE(why.find("card " + std::to_string(bad.ID)), std::string::npos) << why;

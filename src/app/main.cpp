@@ -23,6 +23,7 @@
 #include "sdl/CommandLine.h"
 #include "sdl/SdlAudio.h"
 #include "sdl/SdlFrontEnd.h"
+#include "services/DbusNotifier.h"
 #include "services/LocalClients.h"
 #include "services/ServicesSetup.h"
 #include "sim/Demo.h"
@@ -80,35 +81,6 @@ int RunSimulate(const CommandLineOptions& options) {
   return result.ok ? 0 : 3;
 }
 
-// "--open-screen NAME" (or "=NAME"): the scene goes to that screen through
-// its buttons' handlers, for screenshots. Taken off the line before the rest is parsed.
-bool TakeOpenScreen(std::vector<std::string>& args, std::string& screen, std::string& error) {
-  const std::string option = "--open-screen";
-  for (size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
-    std::string value;
-    if (args[i] == option) {
-      if (i + 1 >= args.size()) {
-        error = "option '--open-screen' requires an argument";
-        return false;
-      }
-      value = args[i + 1];
-      args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
-    } else if (args[i].rfind(option + "=", 0) == 0) {
-      value = args[i].substr(option.size() + 1);
-      args.erase(args.begin() + static_cast<long>(i));
-    } else {
-      continue;
-    }
-    if (!ScreenOpener::IsKnown(value)) {
-      error = "no screen named '" + value + "' for '--open-screen'";
-      return false;
-    }
-    screen = value;
-    --i;
-  }
-  return true;
-}
-
 // The development log goes to the data directory; an old long log is kept aside once.
 void OpenLog(const std::string& dataDir) {
   namespace fs = std::filesystem;
@@ -122,11 +94,7 @@ void OpenLog(const std::string& dataDir) {
 
 int main(int argc, char** argv) {
   const uint64_t startCounter = SDL_GetPerformanceCounter();
-  std::vector<std::string> args(argv + 1, argv + argc);
-  std::string openScreen, openError;
-  const bool openScreenOk = TakeOpenScreen(args, openScreen, openError);
-  ParsedCommandLine parsed = ParseCommandLine(args);
-  if (!openScreenOk) parsed.error = openError;
+  ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.ok()) {
     std::cerr << kProgram << ": " << parsed.error << "\nTry '" << kProgram << " --help' for more information.\n";
     return 2;
@@ -184,13 +152,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   Platform::Set(&frontEnd.platform());
-  ServicesSetup::Current() = ServicesSetup::Desktop(dataDir, options.adsFailLoads);
+  ServicesSetup::Current() = ServicesSetup::Desktop(dataDir, MakeDesktopNotifier, options.adsFailLoads);
   if (options.adsFirstAfter) ServicesSetup::Current().firstAdvertAfter = static_cast<float>(*options.adsFirstAfter);
   int status = 0;
   {
     Scene scene;
     BuildScene(scene, options);
-    if (!openScreen.empty()) scene.CreateObject("ScreenOpener")->AddComponent<ScreenOpener>()->Target = openScreen;
+    if (!options.openScreen.empty())
+      scene.CreateObject("ScreenOpener")->AddComponent<ScreenOpener>()->Target = options.openScreen;
     // The sounds are synthesised once the table is on screen.
     status = frontEnd.Run(scene, [&] {
       if (!frontEnd.audio().Open()) Debug::Log("no sound device: playing silently");

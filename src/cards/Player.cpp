@@ -6,10 +6,10 @@
 #include "common/Durations.h"
 #include "common/RunAfter.h"
 #include "engine/Scene.h"
-#include "menus/SoundManager.h"
 #include "round/GameManger.h"
 #include "screens/GameplayHUD.h"
 #include "screens/HUDManager.h"
+#include "services/SoundManager.h"
 #include "table/CardController.h"
 #include "table/SimplePoolManager.h"
 

@@ -27,11 +27,6 @@ class Singleton : public Behaviour {
     if (cachedSceneId_ == scene->id && cached_ && !scene->IsDestroyed(cached_->gameObject)) return cached_;
     return Lookup(scene);
   }
-  // True when the current scene already has one (never creates).
-  static bool Exists() {
-    Scene* scene = Scene::Current();
-    return scene && scene->FindObjectOfType<T>() != nullptr;
-  }
 
  private:
   [[gnu::noinline]] static T* Lookup(Scene* scene) {

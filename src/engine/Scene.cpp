@@ -288,7 +288,6 @@ unsigned long long frameCount() { return gCurrent ? gCurrent->frameCount : 0; }
 namespace Application {
 int targetFrameRate = -1;
 void Quit() { Platform::Current().Quit(); }
-bool OpenURL(const std::string& url) { return Platform::Current().OpenURL(url); }
 }  // namespace Application
 
 namespace Input {

@@ -1,5 +1,4 @@
 #pragma once
-#include <string>
 
 // Frame clock of the current scene.
 namespace Time {
@@ -13,5 +12,4 @@ unsigned long long frameCount();
 namespace Application {
 extern int targetFrameRate;
 void Quit();
-bool OpenURL(const std::string& url);
 }  // namespace Application

@@ -117,7 +117,6 @@ class Button : public Behaviour {
   Button() { ticks = false; }
   bool interactable = true;
   void AddListener(std::function<void()> fn) { onClick.push_back(std::move(fn)); }
-  void RemoveAllListeners() { onClick.clear(); }
   void Invoke() {
     auto copy = onClick;  // a listener may change the list
     for (auto& f : copy)

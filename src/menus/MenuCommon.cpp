@@ -5,9 +5,9 @@
 #include "engine/Input.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
-#include "menus/SoundManager.h"
 #include "screens/HUDManager.h"
 #include "services/OnlineServicesManager.h"
+#include "services/SoundManager.h"
 
 namespace menus {
 

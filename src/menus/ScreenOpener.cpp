@@ -26,6 +26,50 @@ bool FadeDone() {
   Image* black = HUDManager::Instance()->BlackBackground;
   return !black || black->color.a <= 0;
 }
+
+// Screens of the table, and a stored round to continue, need a match first.
+bool NeedsMatch(const std::string& target) {
+  return target == "table" || target == "settings-game" || target == "board" || target == "card-detail" ||
+         target == "score-animation" || (target == "continue" && !DataManager::Instance()->HadSaveGame());
+}
+
+// The computer plays the user's seat too (Easy, which never loops), at twenty times the speed.
+void ComputerTakesUserSeat() {
+  GameManger* gm = GameManger::Instance();
+  gm->Player_1->AI = true;
+  gm->Player_1->Diff = AiDifficult::Easy;
+  gm->Player_1->SetState(gm->Player_1->State());
+  Scene::Current()->timeScale = kOpenerTimeScale;
+}
+
+// The round board's buttons are unlocked. Until then an advert in the way
+// is closed the way a player closes it.
+bool BoardReadyClosingAdverts(PopupRoundScoreHUD* board) {
+  if (board->BtnContinue->IsInteractable() || board->BtnNewGame->IsInteractable()) return true;
+  for (HouseAdvertPanel* ad : Scene::Current()->FindObjectsOfType<HouseAdvertPanel>())
+    if (ad->IsOpen() && ad->BtnClose) ad->BtnClose->Invoke();
+  return false;
+}
+
+// The screens one press away from where the opener stands; false for the others.
+bool PressOnce(const std::string& target) {
+  HUDManager* manager = HUDManager::Instance();
+  if (target == "quit") {
+    Scene::Current()->pendingInput.keysDown.insert(KeyCode::Escape);
+  } else if (target == "rating") {
+    manager->SecondToShowRatingPopup = 0;
+    manager->ResetCountDownRatingPopup();
+  } else if (target == "settings") {
+    manager->MainMenuHud->OnSettingButtonPress();
+  } else if (target == "statistics") {
+    manager->MainMenuHud->OnStatisticsButtonPress();
+  } else if (target == "settings-game") {
+    manager->GameplayHud->OnPressButtonSetting();
+  } else {
+    return false;
+  }
+  return true;
+}
 }  // namespace
 
 const std::vector<std::string>& ScreenOpener::Names() {
@@ -48,13 +92,9 @@ Routine ScreenOpener::Open() {
   const std::string target = Target;
   co_await WaitNextFrame{};  // every screen has started
 
-  // Screens of the table, and a stored round to continue, need a match:
-  // Play, New game when a round is stored, then Start, and the deal.
-  const bool playRounds = target == "board" || target == "card-detail";
-  const bool toRoundEnd = target == "score-animation";
-  const bool needTable = target == "table" || target == "settings-game" || playRounds || toRoundEnd ||
-                         (target == "continue" && !DataManager::Instance()->HadSaveGame());
-  if (needTable) {
+  const bool needMatch = NeedsMatch(target);
+  if (needMatch) {
+    // Play, New game when a round is stored, then Start, and the deal.
     menu->OnPlayButtonPress();
     co_await WaitNextFrame{};
     if (menu->AskContinueHud->IsActive) {
@@ -65,84 +105,52 @@ Routine ScreenOpener::Open() {
     while (GameManger::Instance()->CurrentState() != GameState::Playing || !FadeDone()) co_await WaitNextFrame{};
   }
 
-  if (toRoundEnd) {
-    // The computer plays the user's seat too, fast, up to the first round's
-    // end; then the score animation runs at its own pace and the picture is
-    // held in the middle of it, whatever frame the screenshot is taken at.
+  if (target == "score-animation") {
+    // Fast up to the first round's end; then the score animation runs at its
+    // own pace and the picture is held in the middle of it, whatever frame
+    // the screenshot is taken at.
     GameManger* gm = GameManger::Instance();
-    Scene* scene = Scene::Current();
-    gm->Player_1->AI = true;
-    gm->Player_1->Diff = AiDifficult::Easy;
-    gm->Player_1->SetState(gm->Player_1->State());
-    scene->timeScale = kOpenerTimeScale;
+    ComputerTakesUserSeat();
     while (gm->CurrentState() != GameState::LayOff && gm->CurrentState() != GameState::OutOfCard)
       co_await WaitNextFrame{};
-    scene->timeScale = 1;
+    Scene::Current()->timeScale = 1;
     co_await WaitSeconds(kOpenerScoreShotSeconds);  // the losing side's label is on its way
-    scene->timeScale = kOpenerHeldTimeScale;
-  } else if (playRounds) {
-    // Three real rounds, the computer playing the user's seat too, at twenty
-    // times the speed; Continue is pressed between them like a player would.
+    Scene::Current()->timeScale = kOpenerHeldTimeScale;
+  } else if (target == "board" || target == "card-detail") {
+    // Three real rounds; Continue is pressed between them like a player would.
     GameManger* gm = GameManger::Instance();
-    Scene* scene = Scene::Current();
-    gm->Player_1->AI = true;
-    gm->Player_1->Diff = AiDifficult::Easy;  // an Easy seat never loops
-    gm->Player_1->SetState(gm->Player_1->State());
-    scene->timeScale = kOpenerTimeScale;
     PopupRoundScoreHUD* board = manager->GameplayHud->PopupRoundScore;
-    // An advert at the end of a round is closed the way a player closes it.
-    auto closeAdvert = [] {
-      for (HouseAdvertPanel* ad : Scene::Current()->FindObjectsOfType<HouseAdvertPanel>())
-        if (ad->IsOpen() && ad->BtnClose) ad->BtnClose->Invoke();
-    };
-    auto boardReady = [&] { return board->BtnContinue->IsInteractable() || board->BtnNewGame->IsInteractable(); };
+    ComputerTakesUserSeat();
     for (int round = 1; round <= 3; ++round) {
       while (gm->CurrentState() != GameState::EndRound) co_await WaitNextFrame{};
       if (round == 3) break;
-      while (!boardReady()) {
-        closeAdvert();
-        co_await WaitNextFrame{};
-      }
+      while (!BoardReadyClosingAdverts(board)) co_await WaitNextFrame{};
       if (board->IsFinalRound()) break;
       board->OnPressContinue();
       co_await WaitNextFrame{};
     }
-    scene->timeScale = 1;
+    Scene::Current()->timeScale = 1;
     gm->Player_1->AI = false;
-    while (!boardReady()) {
-      closeAdvert();
-      co_await WaitNextFrame{};
-    }
+    while (!BoardReadyClosingAdverts(board)) co_await WaitNextFrame{};
     if (target == "card-detail")
       board->Scroll->content->gameObject->GetComponentInChildren<RoundItemHUD>()->OnShowCardDetailPress();
-  } else if (target == "quit") {
-    Scene::Current()->pendingInput.keysDown.insert(KeyCode::Escape);
   } else if (target == "continue") {
-    if (needTable) {
+    if (needMatch) {
       // Back to the menu: the round stays stored.
       manager->GameplayHud->OnPressButtonBack();
       co_await WaitNextFrame{};
       while (!menu->IsActive || !FadeDone()) co_await WaitNextFrame{};
     }
     menu->OnPlayButtonPress();
-  } else if (target == "rating") {
-    manager->SecondToShowRatingPopup = 0;
-    manager->ResetCountDownRatingPopup();
   } else if (target == "match-settings") {
     menu->OnPlayButtonPress();
     co_await WaitNextFrame{};
     if (menu->AskContinueHud->IsActive) menu->AskContinueHud->OnPressNewGame();
-  } else if (target == "settings") {
-    menu->OnSettingButtonPress();
   } else if (target == "help") {
     menu->OnSettingButtonPress();
     co_await WaitNextFrame{};
     manager->SettingHud->OnButtonHelpPress();
-  } else if (target == "statistics") {
-    menu->OnStatisticsButtonPress();
-  } else if (target == "settings-game") {
-    manager->GameplayHud->OnPressButtonSetting();
-  } else if (target != "menu" && target != "table") {
+  } else if (!PressOnce(target) && target != "menu" && target != "table") {
     Debug::LogWarning("no screen named \"" + target + "\"");
   }
   done_ = true;

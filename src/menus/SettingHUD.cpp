@@ -12,7 +12,6 @@
 #include "menus/PopupQuitGameHUD.h"
 #include "menus/PopupRating.h"
 #include "menus/PopupStatisticHUD.h"
-#include "menus/SoundManager.h"
 #include "round/GameManger.h"
 #include "screens/GameplayHUD.h"
 #include "screens/HUDManager.h"
@@ -20,6 +19,7 @@
 #include "screens/PopupRoundScoreHUD.h"
 #include "services/AdNetworksManager.h"
 #include "services/OnlineServicesManager.h"
+#include "services/SoundManager.h"
 #include "storage/DataManager.h"
 
 const char* ToString(SettingType type) {

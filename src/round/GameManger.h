@@ -62,7 +62,6 @@ class GameManger : public Singleton<GameManger> {
   bool CanPass() const { return TotalPassCount > 0; }
   int RoundId() const { return roundId; }
   int TurnNumber() const { return turnNumber; }
-  int MatchPlayToWinPoint() const { return matchPlayToWinPoint; }
   AiDifficult AiDiff() const { return aiDiff; }
 
   // Cards and card objects.

@@ -1,8 +1,8 @@
 #include "cards/Player.h"
-#include "menus/SoundManager.h"
 #include "round/GameManger.h"
 #include "screens/GameplayHUD.h"
 #include "screens/HUDManager.h"
+#include "services/SoundManager.h"
 #include "table/CardController.h"
 #include "table/StockController.h"
 

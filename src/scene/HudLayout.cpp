@@ -44,19 +44,19 @@ class HudBuilder : public UiBuilder {
     img->preserveAspect = true;
     return img;
   }
+
+  // A floating score label: a panel with its text, shrunk to nothing until it shows.
+  RectTransform* ScoreLabel(Transform* parent, const std::string& name, const std::string& textName, Vector2 pos,
+                            Text*& text) {
+    Image* panel = Picture(parent, name, "ui/panel", pos, kScoreLabelSize);
+    panel->preserveAspect = false;
+    text = Label(&panel->gameObject->transform, textName, "", {0, 0}, kScoreLabelSize, 40, Color::White(), true);
+    panel->gameObject->transform.localScale = {0, 0, 0};
+    return panel->rectTransform();
+  }
 };
-}  // namespace
 
-void BuildGameplayHud(Scene& scene, GameSceneRefs& refs) {
-  HudBuilder b(scene);
-  Transform* canvas = &refs.canvas->transform;
-
-  // A stretched container with no picture of its own: it never takes a touch.
-  GameObject* root = scene.CreateObject("GameplayHUD", canvas);
-  root->AddComponent<RectTransform>()->Stretch();
-  auto* hud = root->AddComponent<GameplayHUD>();
-  Transform* r = &root->transform;
-
+void AddHandZoneAndAvatars(HudBuilder& b, GameplayHUD* hud, Transform* r) {
   // Hand zone ends.
   hud->AnchorLeft = b.Rect(r, "AnchorLeft", {-kZoneHalfWidth, kUserRowY}, {10, 10});
   hud->AnchorRight = b.Rect(r, "AnchorRight", {kZoneHalfWidth, kUserRowY}, {10, 10});
@@ -70,7 +70,9 @@ void BuildGameplayHud(Scene& scene, GameSceneRefs& refs) {
   hud->Boder_2->enabled = false;
   hud->AvatarPlayer1 = b.Picture(r, "AvatarPlayer1", "ui/avatar/1", avatar1, kAvatarSize)->rectTransform();
   hud->AvatarPlayer2 = b.Picture(r, "AvatarPlayer2", "ui/avatar/2", avatar2, kAvatarSize)->rectTransform();
+}
 
+void AddPlayerLines(HudBuilder& b, GameplayHUD* hud, Transform* r) {
   // Score and deadwood lines: under the user's avatar at the bottom edge, and
   // under the computer's avatar towards the middle.
   hud->TxtScorePlayer_1 = b.Label(r, "TxtScorePlayer_1", "", {kAvatarX, -455}, kLineSize, kLineFont, kScoreColor, true);
@@ -83,7 +85,9 @@ void BuildGameplayHud(Scene& scene, GameSceneRefs& refs) {
 
   hud->TxtNumberCardLeft = b.Label(r, "TxtNumberCardLeft", "", {kStockX, -100}, {150, 44}, 34, Color::White(), true);
   hud->TxtNumberCardLeft->gameObject->SetActive(false);
+}
 
+void AddBadges(HudBuilder& b, GameplayHUD* hud, Transform* r) {
   // Status badges: the user's above its hand near the avatar, the
   // computer's under its hand.
   struct BadgeSpec {
@@ -111,7 +115,9 @@ void BuildGameplayHud(Scene& scene, GameSceneRefs& refs) {
   for (const BadgeSpec& s : badges2) hud->*s.field = b.Picture(r, s.name, s.sprite, {-440, 185}, kBadgeSize);
   for (const BadgeSpec* list : {badges1, badges2})
     for (int i = 0; i < 6; ++i) (hud->*list[i].field)->color = hud->fadeColor;
+}
 
+void AddComputerMarkers(HudBuilder& b, GameplayHUD* hud, Transform* r) {
   // The computer's markers: shown by the round, never tapped.
   hud->BtnPlayer2Knock = b.MakeButton(r, "BtnPlayer2Knock", "ui/button", "KNOCK", {-225, 190}, kMarkerSize, 24);
   hud->BtnPlayer2Pass = b.MakeButton(r, "BtnPlayer2Pass", "ui/button-red", "PASS", {-225, 190}, kMarkerSize, 24);
@@ -120,7 +126,9 @@ void BuildGameplayHud(Scene& scene, GameSceneRefs& refs) {
     marker->gameObject->GetComponent<Image>()->raycastTarget = false;
     marker->gameObject->SetActive(false);
   }
+}
 
+void AddDeclareButtons(HudBuilder& b, GameplayHUD* hud, Transform* r) {
   // The user's declarations in a column at the right, clear of the bottom
   // edge where the hand rests. Buttons that can show together get their own
   // places; knock (after the draw) and pass (before it) never do.
@@ -133,7 +141,9 @@ void BuildGameplayHud(Scene& scene, GameSceneRefs& refs) {
   hud->BtnPlayer1Gin->AddListener([hud] { hud->OnPressGin(); });
   hud->BtnPlayer1Knock->AddListener([hud] { hud->OnPressKnock(); });
   hud->BtnPlayer1Pass->AddListener([hud] { hud->OnPressPass(); });
+}
 
+void AddCornerButtons(HudBuilder& b, GameplayHUD* hud, Transform* r) {
   // Settings and back in the top-right corner, right of the computer's hand.
   // Settings hangs from the corner itself; back has one copy for the 16:9
   // top edge and one for the 4:3 top edge, and the HUD shows the one that fits.
@@ -145,26 +155,23 @@ void BuildGameplayHud(Scene& scene, GameSceneRefs& refs) {
   hud->BtnSetting->AddListener([hud] { hud->OnPressButtonSetting(); });
   hud->BtnBack_16_9->AddListener([hud] { hud->OnPressButtonBack(); });
   hud->BtnBack_4_3->AddListener([hud] { hud->OnPressButtonBack(); });
+}
 
+void AddScoreLabels(HudBuilder& b, GameplayHUD* hud, Transform* r) {
   // Floating score labels rest, invisible, at their anchors beside the avatars.
   hud->ScoreAnimAnchorPlayer1 = b.Rect(r, "ScoreAnimAnchorPlayer1", {kAvatarX, -175}, kScoreLabelSize);
   hud->ScoreAnimAnchorPlayer2 = b.Rect(r, "ScoreAnimAnchorPlayer2", {-kAvatarX, 105}, kScoreLabelSize);
-  auto scoreLabel = [&](const std::string& name, const std::string& textName, Vector2 pos, Text*& text) {
-    Image* panel = b.Picture(r, name, "ui/panel", pos, kScoreLabelSize);
-    panel->preserveAspect = false;
-    text = b.Label(&panel->gameObject->transform, textName, "", {0, 0}, kScoreLabelSize, 40, Color::White(), true);
-    panel->gameObject->transform.localScale = {0, 0, 0};
-    return panel->rectTransform();
-  };
   hud->ScoreAnimPlayer1 =
-      scoreLabel("ScoreAnimPlayer1", "TxtAnimScorePlayer1", {kAvatarX, -175}, hud->TxtAnimScorePlayer1);
+      b.ScoreLabel(r, "ScoreAnimPlayer1", "TxtAnimScorePlayer1", {kAvatarX, -175}, hud->TxtAnimScorePlayer1);
   hud->ScoreAnimPlayer2 =
-      scoreLabel("ScoreAnimPlayer2", "TxtAnimScorePlayer2", {-kAvatarX, 105}, hud->TxtAnimScorePlayer2);
+      b.ScoreLabel(r, "ScoreAnimPlayer2", "TxtAnimScorePlayer2", {-kAvatarX, 105}, hud->TxtAnimScorePlayer2);
   hud->TxtBonusPlayer_1 = b.Label(r, "TxtBonusPlayer_1", "", {590, -175}, {140, 60}, 44, kBonusColor, true);
   hud->TxtBonusPlayer_2 = b.Label(r, "TxtBonusPlayer_2", "", {-590, 105}, {140, 60}, 44, kBonusColor, true);
+}
 
+HUDManager* AddHudManager(HudBuilder& b, GameplayHUD* hud, Transform* canvas) {
   // The screen manager and its black fade, last on the canvas so it covers everything.
-  GameObject* managerObject = scene.CreateObject("HUDManager");
+  GameObject* managerObject = b.scene().CreateObject("HUDManager");
   auto* manager = managerObject->AddComponent<HUDManager>();
   manager->GameplayHud = hud;
   Image* black = b.Picture(canvas, "BlackBackground", "ui/black", {0, 0}, {0, 0});
@@ -172,7 +179,29 @@ void BuildGameplayHud(Scene& scene, GameSceneRefs& refs) {
   black->rectTransform()->Stretch();
   black->color = {1, 1, 1, 0};
   manager->BlackBackground = black;
+  return manager;
+}
 
-  refs.hud = manager;
+}  // namespace
+
+void BuildGameplayHud(Scene& scene, GameSceneRefs& refs) {
+  HudBuilder b(scene);
+  Transform* canvas = &refs.canvas->transform;
+
+  // A stretched container with no picture of its own: it never takes a touch.
+  GameObject* root = scene.CreateObject("GameplayHUD", canvas);
+  root->AddComponent<RectTransform>()->Stretch();
+  auto* hud = root->AddComponent<GameplayHUD>();
+  Transform* r = &root->transform;
+
+  // In creation order, which is the order of drawing: later pieces cover earlier ones.
+  AddHandZoneAndAvatars(b, hud, r);
+  AddPlayerLines(b, hud, r);
+  AddBadges(b, hud, r);
+  AddComputerMarkers(b, hud, r);
+  AddDeclareButtons(b, hud, r);
+  AddCornerButtons(b, hud, r);
+  AddScoreLabels(b, hud, r);
+  refs.hud = AddHudManager(b, hud, canvas);
   refs.gameplayHud = hud;
 }

@@ -13,10 +13,10 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"
-#include "menus/SoundManager.h"
 #include "round/GameManger.h"
 #include "screens/HUDManager.h"
 #include "services/AdNetworksManager.h"
+#include "services/SoundManager.h"
 
 namespace {
 constexpr float kCardRootOffsetX = 1.8f;

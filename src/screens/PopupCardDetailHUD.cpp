@@ -1,12 +1,12 @@
 #include "screens/PopupCardDetailHUD.h"
 
 #include "engine/Input.h"
-#include "menus/SoundManager.h"
 #include "round/GameManger.h"
 #include "screens/CardItem.h"
 #include "screens/GameplayHUD.h"
 #include "screens/HUDManager.h"
 #include "screens/PopupRoundScoreHUD.h"
+#include "services/SoundManager.h"
 
 namespace {
 // A rectangle's width in its own layout units.

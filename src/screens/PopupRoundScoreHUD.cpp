@@ -8,10 +8,10 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"
-#include "menus/SoundManager.h"
 #include "round/GameManger.h"
 #include "screens/HUDManager.h"
 #include "screens/SimpleScrollView.h"
+#include "services/SoundManager.h"
 #include "storage/DataManager.h"
 
 namespace {

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "menus/SoundManager.h"
 #include "round/GameManger.h"
 #include "screens/GameplayHUD.h"
 #include "screens/HUDManager.h"
 #include "screens/PopupCardDetailHUD.h"
 #include "screens/PopupRoundScoreHUD.h"
+#include "services/SoundManager.h"
 
 namespace {
 // Points as "+N" (or "0"), then the bonus in green after them.

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <functional>
-#include <map>
+
+#include "menus/ScreenOpener.h"
 
 namespace {
 
@@ -28,192 +28,188 @@ bool ParseNumber(const std::string& text, T& out) {
   }
 }
 
+bool IsLevel(const std::string& text) {
+  std::string t;
+  for (char c : text) t.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  return t == "easy" || t == "normal" || t == "hard";
+}
+
+// How the options' values are read, by the member they set.
+template <auto member>
+bool Flag(CommandLineOptions& o, const std::string&) {
+  o.*member = true;
+  return true;
+}
+template <auto member>
+bool AnyText(CommandLineOptions& o, const std::string& v) {
+  o.*member = v;
+  return true;
+}
+template <auto member>
+bool NonEmptyText(CommandLineOptions& o, const std::string& v) {
+  o.*member = v;
+  return !v.empty();
+}
+template <auto member>
+bool LevelName(CommandLineOptions& o, const std::string& v) {
+  o.*member = v;
+  return IsLevel(v);
+}
+template <auto member>
+bool PositiveCount(CommandLineOptions& o, const std::string& v) {
+  int n = 0;
+  if (!ParseNumber(v, n) || n < 1) return false;
+  o.*member = n;
+  return true;
+}
+template <auto member>
+bool Seconds(CommandLineOptions& o, const std::string& v) {
+  double s = 0;
+  if (!ParseNumber(v, s) || s < 0) return false;
+  o.*member = s;
+  return true;
+}
+bool Seed(CommandLineOptions& o, const std::string& v) {
+  uint64_t n = 0;
+  if (!ParseNumber(v, n)) return false;
+  o.seed = n;
+  return true;
+}
+bool AdvertFailures(CommandLineOptions& o, const std::string& v) { return ParseNumber(v, o.adsFailLoads); }
+bool Screen(CommandLineOptions& o, const std::string& v) {
+  if (!ScreenOpener::IsKnown(v)) return false;
+  o.openScreen = v;
+  return true;
+}
+
+using O = CommandLineOptions;
+
+// In the order of --help.
+const CommandLineOption kOptions[] = {
+    {"--data-dir", "DIR",
+     "keep settings, saved rounds and the log in DIR\n"
+     "(default: $XDG_DATA_HOME/gin-rummy or ~/.local/share/gin-rummy)",
+     NonEmptyText<&O::dataDir>},
+    {"--seed", "N", "shuffle with a fixed seed (a non-negative integer)", Seed},
+    {"--fullscreen", nullptr, "start in full screen", Flag<&O::fullscreen>},
+    {"--font", "FILE", "draw text with this font file (also GINRUMMY_FONT)", NonEmptyText<&O::font>},
+    {"--screenshot", "FILE", "write the frame to FILE as PNG and exit", NonEmptyText<&O::screenshot>},
+    {"--frames", "N", "run N frames, then write the screenshot or quit (default 1 with --screenshot)",
+     PositiveCount<&O::frames>},
+    {"--after", "SECONDS", "like --frames, after SECONDS of game time", Seconds<&O::after>},
+    {"--open-screen", "NAME",
+     "go to the screen NAME through its buttons first: menu, quit, continue, rating,\n"
+     "match-settings, settings, help, statistics, table, settings-game, board,\n"
+     "card-detail or score-animation",
+     Screen, "no screen named"},
+    {"--arrange", "\"CARDS\"", "arrange a hand such as \"7H 8H 9H KS KD KC 2C\" and exit", AnyText<&O::arrange>},
+    {"--simulate", "N",
+     "play N rounds computer against computer without a window and\n"
+     "print what was measured; with --matches, N matches",
+     PositiveCount<&O::simulate>},
+    {"--matches", nullptr, "with --simulate, play matches instead of rounds", Flag<&O::matches>},
+    {"--p1", "LEVEL", "the seats' levels for --simulate: easy, normal or hard", LevelName<&O::p1>},
+    {"--p2", "LEVEL", nullptr, LevelName<&O::p2>},
+    {"--target", "POINTS", "match target for --matches (default 100)", PositiveCount<&O::target>},
+    {"--record", "FILE", "append one JSON line per finished round to FILE", NonEmptyText<&O::record>},
+    {"--demo", "LEVEL", "watch the computer play both seats at LEVEL in the window", LevelName<&O::demo>},
+    {"--push-message", "FROM", "leave a push message from FROM for the running game and exit",
+     AnyText<&O::pushMessage>},
+    {"--ads-fail-loads", "N", "the next N advert loads fail", AdvertFailures},
+    {"--ads-first-after", "SECONDS", "the first advert may show after SECONDS (default 20)",
+     Seconds<&O::adsFirstAfter>},
+    {"--verbose", nullptr, "copy the development log to standard error", Flag<&O::verbose>},
+    {"--debug", nullptr, "as --verbose, with frame statistics every few seconds", Flag<&O::debug>},
+    {"--help", nullptr, "show this help and exit", Flag<&O::help>, "invalid argument", 'h'},
+    {"--version", nullptr, "show the version and exit", Flag<&O::version>},
+};
+
+const CommandLineOption* FindOption(const std::string& name) {
+  for (const CommandLineOption& option : kOptions)
+    if (name == option.name) return &option;
+  return nullptr;
+}
+
+const CommandLineOption* FindShortFlag(const std::string& arg) {
+  if (arg.size() != 2 || arg[0] != '-') return nullptr;
+  for (const CommandLineOption& option : kOptions)
+    if (option.shortName && arg[1] == option.shortName) return &option;
+  return nullptr;
+}
+
+// Applies the arguments in order; the first one not understood ends the
+// parsing with its message.
+std::string ApplyArguments(const std::vector<std::string>& args, CommandLineOptions& o) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") return i + 1 < args.size() ? "unexpected argument '" + args[i + 1] + "'" : "";
+    if (const CommandLineOption* flag = FindShortFlag(arg)) {
+      flag->set(o, "");
+      continue;
+    }
+    if (arg.rfind("--", 0) != 0)
+      return arg.size() > 1 && arg[0] == '-' ? "unrecognized option '" + arg + "'"
+                                             : "unexpected argument '" + arg + "'";
+    const size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    const CommandLineOption* option = FindOption(name);
+    if (!option) return "unrecognized option '" + arg + "'";
+    std::string value;
+    if (!option->argument) {
+      if (eq != std::string::npos) return "option '" + name + "' doesn't allow an argument";
+    } else if (eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      return "option '" + name + "' requires an argument";
+    }
+    if (!option->set(o, value)) return std::string(option->rejection) + " '" + value + "' for '" + name + "'";
+  }
+  return "";
+}
+
+// "-h, --help" or "--seed N".
+std::string Synopsis(const CommandLineOption& option) {
+  std::string text = option.shortName ? std::string("-") + option.shortName + ", " : "";
+  text += option.name;
+  if (option.argument) text += std::string(" ") + option.argument;
+  return text;
+}
+
 }  // namespace
+
+std::span<const CommandLineOption> CommandLineOptionTable() { return kOptions; }
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   ParsedCommandLine result;
-  CommandLineOptions& o = result.options;
-  std::string& error = result.error;
-
-  using Setter = std::function<bool(const std::string&)>;
-  const std::map<std::string, bool*> flags{
-      {"--help", &o.help},   {"--version", &o.version},       {"--verbose", &o.verbose},
-      {"--debug", &o.debug}, {"--fullscreen", &o.fullscreen}, {"--matches", &o.matches},
-  };
-  auto level = [](const std::string& v) {
-    std::string t;
-    for (char c : v) t.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    return t == "easy" || t == "normal" || t == "hard";
-  };
-  const std::map<std::string, Setter> valued{
-      {"--data-dir",
-       [&](const std::string& v) {
-         o.dataDir = v;
-         return !v.empty();
-       }},
-      {"--seed",
-       [&](const std::string& v) {
-         uint64_t n = 0;
-         if (!ParseNumber(v, n)) return false;
-         o.seed = n;
-         return true;
-       }},
-      {"--screenshot",
-       [&](const std::string& v) {
-         o.screenshot = v;
-         return !v.empty();
-       }},
-      {"--frames",
-       [&](const std::string& v) {
-         int n = 0;
-         if (!ParseNumber(v, n) || n < 1) return false;
-         o.frames = n;
-         return true;
-       }},
-      {"--after",
-       [&](const std::string& v) {
-         double s = 0;
-         if (!ParseNumber(v, s) || s < 0) return false;
-         o.after = s;
-         return true;
-       }},
-      {"--arrange",
-       [&](const std::string& v) {
-         o.arrange = v;
-         return true;
-       }},
-      {"--font",
-       [&](const std::string& v) {
-         o.font = v;
-         return !v.empty();
-       }},
-      {"--simulate",
-       [&](const std::string& v) {
-         int n = 0;
-         if (!ParseNumber(v, n) || n < 1) return false;
-         o.simulate = n;
-         return true;
-       }},
-      {"--p1",
-       [&](const std::string& v) {
-         o.p1 = v;
-         return level(v);
-       }},
-      {"--p2",
-       [&](const std::string& v) {
-         o.p2 = v;
-         return level(v);
-       }},
-      {"--target",
-       [&](const std::string& v) {
-         int n = 0;
-         if (!ParseNumber(v, n) || n < 1) return false;
-         o.target = n;
-         return true;
-       }},
-      {"--record",
-       [&](const std::string& v) {
-         o.record = v;
-         return !v.empty();
-       }},
-      {"--demo",
-       [&](const std::string& v) {
-         o.demo = v;
-         return level(v);
-       }},
-      {"--push-message",
-       [&](const std::string& v) {
-         o.pushMessage = v;
-         return true;
-       }},
-      {"--ads-fail-loads", [&](const std::string& v) { return ParseNumber(v, o.adsFailLoads); }},
-      {"--ads-first-after",
-       [&](const std::string& v) {
-         double s = 0;
-         if (!ParseNumber(v, s) || s < 0) return false;
-         o.adsFirstAfter = s;
-         return true;
-       }},
-  };
-
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--") {
-      if (i + 1 < args.size()) error = "unexpected argument '" + args[i + 1] + "'";
-      break;
-    }
-    if (arg == "-h") {
-      o.help = true;
-      continue;
-    }
-    if (arg.rfind("--", 0) != 0) {
-      error =
-          arg.size() > 1 && arg[0] == '-' ? "unrecognized option '" + arg + "'" : "unexpected argument '" + arg + "'";
-      break;
-    }
-    std::string name = arg, value;
-    bool inlineValue = false;
-    if (size_t eq = arg.find('='); eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-      inlineValue = true;
-    }
-    if (auto f = flags.find(name); f != flags.end()) {
-      if (inlineValue) {
-        error = "option '" + name + "' doesn't allow an argument";
-        break;
-      }
-      *f->second = true;
-      continue;
-    }
-    auto v = valued.find(name);
-    if (v == valued.end()) {
-      error = "unrecognized option '" + arg + "'";
-      break;
-    }
-    if (!inlineValue) {
-      if (i + 1 >= args.size()) {
-        error = "option '" + name + "' requires an argument";
-        break;
-      }
-      value = args[++i];
-    }
-    if (!v->second(value)) {
-      error = "invalid argument '" + value + "' for '" + name + "'";
-      break;
-    }
-  }
-  if (error.empty() && o.frames && o.after) error = "options '--frames' and '--after' cannot be combined";
+  result.error = ApplyArguments(args, result.options);
+  const CommandLineOptions& o = result.options;
+  if (result.ok() && o.frames && o.after) result.error = "options '--frames' and '--after' cannot be combined";
   return result;
 }
 
 std::string UsageText(const std::string& program) {
-  return "Usage: " + program +
-         " [OPTION]...\n"
-         "Play Gin Rummy against the computer.\n"
-         "\n"
-         "  --data-dir DIR      keep settings, saved rounds and the log in DIR\n"
-         "                      (default: $XDG_DATA_HOME/gin-rummy or ~/.local/share/gin-rummy)\n"
-         "  --seed N            shuffle with a fixed seed (a non-negative integer)\n"
-         "  --fullscreen        start in full screen\n"
-         "  --font FILE         draw text with this font file (also GINRUMMY_FONT)\n"
-         "  --screenshot FILE   write the frame to FILE as PNG and exit\n"
-         "  --frames N          run N frames, then write the screenshot or quit (default 1 with --screenshot)\n"
-         "  --after SECONDS     like --frames, after SECONDS of game time\n"
-         "  --arrange \"CARDS\"   arrange a hand such as \"7H 8H 9H KS KD KC 2C\" and exit\n"
-         "  --simulate N        play N rounds computer against computer without a window and\n"
-         "                      print what was measured; with --matches, N matches\n"
-         "  --p1 LEVEL, --p2 LEVEL  the seats' levels for --simulate: easy, normal or hard\n"
-         "  --target POINTS     match target for --matches (default 100)\n"
-         "  --record FILE       append one JSON line per finished round to FILE\n"
-         "  --demo LEVEL        watch the computer play both seats at LEVEL in the window\n"
-         "  --push-message FROM leave a push message from FROM for the running game and exit\n"
-         "  --ads-fail-loads N  the next N advert loads fail\n"
-         "  --ads-first-after SECONDS  the first advert may show after SECONDS (default 20)\n"
-         "  --verbose           copy the development log to standard error\n"
-         "  --debug             as --verbose, with frame statistics every few seconds\n"
-         "  -h, --help          show this help and exit\n"
-         "  --version           show the version and exit\n";
+  // The options in a column of 20, their texts after it (two spaces after a
+  // longer one), the texts' further lines under the first.
+  constexpr size_t kColumn = 20;
+  const std::string indent(2 + kColumn, ' ');
+  std::string text = "Usage: " + program + " [OPTION]...\nPlay Gin Rummy against the computer.\n\n";
+  const std::span<const CommandLineOption> options = kOptions;
+  for (size_t i = 0; i < options.size(); ++i) {
+    const std::string help = options[i].help ? options[i].help : "";
+    std::string left = Synopsis(options[i]);
+    while (i + 1 < options.size() && !options[i + 1].help) left += ", " + Synopsis(options[++i]);
+    text += "  " + left + (left.size() < kColumn ? std::string(kColumn - left.size(), ' ') : "  ");
+    for (size_t start = 0;;) {
+      const size_t end = help.find('\n', start);
+      text += help.substr(start, end - start) + "\n";
+      if (end == std::string::npos) break;
+      text += indent;
+      start = end + 1;
+    }
+  }
+  return text;
 }
 
 std::string VersionText() { return std::string("gin-rummy ") + GINRUMMY_VERSION + "\n"; }

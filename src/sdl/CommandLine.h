@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ struct CommandLineOptions {
   std::optional<int> frames;    // run this many frames, then shoot or quit
   std::optional<double> after;  // or this many seconds of game time
   std::optional<std::string> arrange;
-  std::string font;  // a font file instead of fontconfig's choice
+  std::string openScreen;  // a screen to go to through its buttons first (ScreenOpener's names)
+  std::string font;        // a font file instead of fontconfig's choice
   // The headless simulator: computer against computer, no window.
   std::optional<int> simulate;  // rounds, or matches with --matches
   bool matches = false;
@@ -40,6 +42,21 @@ struct ParsedCommandLine {
   bool ok() const { return error.empty(); }
 };
 
+// One option: its name, the name of its value in --help, its text there and
+// how it sets CommandLineOptions. The table drives both the parsing and --help.
+struct CommandLineOption {
+  const char* name;      // "--seed"
+  const char* argument;  // "N"; nullptr for a flag, which takes no value
+  // Its text in --help, lines separated by "\n"; nullptr: described on the
+  // line of the option before it.
+  const char* help;
+  // Sets the option from its value (empty for a flag); false when the value is not valid.
+  bool (*set)(CommandLineOptions& options, const std::string& value);
+  const char* rejection = "invalid argument";  // how an invalid value is reported
+  char shortName = 0;                          // a flag also given as "-h"
+};
+
+std::span<const CommandLineOption> CommandLineOptionTable();
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 std::string UsageText(const std::string& program);
 std::string VersionText();

@@ -66,6 +66,15 @@ struct SdlFrontEnd::LoopState {
   bool moving = false;        // the last tick changed the picture: something may be animating
   double lastTick = 0;        // real time of the last tick
   double lastDue = 0;         // when it was due
+  bool scripted = false;      // fixed frame steps without waiting, then a screenshot or quit
+  // The picture on screen, by its fingerprint.
+  uint64_t presented = 0;
+  bool havePresented = false;
+  bool incomplete = false;  // some picture on screen was only a stand-in
+  bool firstDone = false;   // the first frame has been presented
+  // Frame statistics since lastStats.
+  double lastStats = 0;
+  uint64_t statTicks = 0, statPresents = 0;
 };
 
 SdlFrontEnd::SdlFrontEnd(FrontEndConfig config)
@@ -363,126 +372,151 @@ bool SdlFrontEnd::SaveScreenshot(std::string& error) {
 
 int SdlFrontEnd::Run(Scene& scene, const std::function<void()>& afterFirstFrame) {
   LoopState loop;
-  const bool scripted = config_.frames || config_.afterSeconds || !config_.screenshot.empty();
-  const int scriptedFrames = config_.frames.value_or(config_.afterSeconds ? 0 : 1);
-  uint64_t presented = 0;
-  bool havePresented = false, incomplete = false, firstDone = false;
-  double lastStats = Now();
-  uint64_t statTicks = 0, statPresents = 0;
-
+  loop.scripted = config_.frames || config_.afterSeconds || !config_.screenshot.empty();
+  loop.lastStats = Now();
   UpdateScreenSize(scene);
   loop.lastTick = loop.lastDue = Now() - frontend::FrameIntervalFor(Application::targetFrameRate);
 
   while (true) {
     const double frameInterval = frontend::FrameIntervalFor(Application::targetFrameRate);
-    auto due = [&] {
-      frontend::PaceInput pace;
-      pace.lastTick = loop.lastTick;
-      pace.lastDue = loop.lastDue;
-      pace.frameInterval = frameInterval;
-      pace.idleInterval = kIdleInterval;
-      pace.animating = loop.moving || scene.tweens.ActiveCount() > 0 || scene.pendingInput.pointerHeld || incomplete ||
-                       loop.forcePresent || MainThreadDispatcher::Instance().Pending() > 0;
-      pace.inputPending = loop.inputPending;
-      pace.nextEventDelay = frontend::RealDelayUntil(scene.NextEventTime(), scene.time, scene.timeScale);
-      return frontend::NextTickTime(pace);
-    };
-
-    int timeout = 0;
-    if (loop.paused)
-      timeout = 1000;  // nothing runs until the window comes back
-    else if (!scripted)
-      timeout = frontend::WaitMilliseconds(due() - Now());
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, timeout)) {
-      HandleEvent(e, scene, loop);
-      while (SDL_PollEvent(&e)) HandleEvent(e, scene, loop);
-    }
+    WaitForEvents(scene, loop, frameInterval);
     if (loop.quit) {
       scene.ApplicationQuit();
       break;
     }
     if (loop.paused) continue;
-    double now = Now();
-    double dueAt = due();
-    if (!scripted && dueAt - now > 0.0005) continue;
+    const double now = Now();
+    const double dueAt = NextTickTime(scene, loop, frameInterval);
+    if (!loop.scripted && dueAt - now > 0.0005) continue;
 
-    double dt = scripted ? frameInterval : frontend::ClampFrameDelta(now - loop.lastTick);
-    loop.lastTick = now;
-    loop.lastDue = frontend::CadenceBase(dueAt, now, frameInterval);
-    loop.inputPending = false;
-    scene.Tick(dt);
-    ++stats_.ticks;
-    ++statTicks;
+    Tick(scene, loop, now, dueAt, frameInterval);
     if (platform_.quitRequested) {
       scene.ApplicationQuit();
       break;
     }
-
-    std::vector<DrawItem> items = BuildRenderList(scene);
-    uint64_t fingerprint = frontend::FrameFingerprint(items);
-    bool shoot = false;
-    if (scripted) {
-      shoot = config_.afterSeconds ? scene.unscaledTime + 1e-9 >= *config_.afterSeconds
-                                   : stats_.ticks >= static_cast<uint64_t>(scriptedFrames);
-    }
-    bool changed = !havePresented || fingerprint != presented;
-    loop.moving = changed;
-    if (changed || loop.forcePresent || incomplete || shoot) {
-      // The first frame and a screenshot are drawn whole; later frames keep to the budget.
-      double budget = (!firstDone || shoot) ? 1e9 : kRasterBudget;
-      incomplete = !Draw(scene, items, budget);
-      if (shoot && !config_.screenshot.empty()) {
-        std::string error;
-        if (!SaveScreenshot(error)) {
-          std::fprintf(stderr, "gin-rummy: %s\n", error.c_str());
-          scene.ApplicationQuit();
-          return 1;
-        }
-        Debug::Log("screenshot written to " + config_.screenshot);
-      }
-      SDL_RenderPresent(renderer_);
-      presented = fingerprint;
-      havePresented = true;
-      loop.forcePresent = false;
-      ++stats_.presents;
-      ++statPresents;
-      if (!firstDone) {
-        firstDone = true;
-        if (config_.startCounter)
-          stats_.firstFrameMs = 1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - config_.startCounter) /
-                                static_cast<double>(SDL_GetPerformanceFrequency());
-        char line[160];
-        std::snprintf(line, sizeof line, "first frame presented %.1f ms after start (%llu sprites drawn in %.1f ms)",
-                      stats_.firstFrameMs, static_cast<unsigned long long>(sprites_->rasterized),
-                      sprites_->rasterSeconds * 1000);
-        Debug::Log(line);
-        if (afterFirstFrame) afterFirstFrame();
-        loop.lastTick = loop.lastDue = Now();  // the set-up above is not game time
-      }
+    const bool shoot = ScreenshotDue(scene, loop);
+    if (!PresentIfChanged(scene, loop, shoot, afterFirstFrame)) {
+      scene.ApplicationQuit();
+      return 1;
     }
     scene.dirty = false;
-    if (platform_.unloadRequested) {
-      platform_.unloadRequested = false;
-      sprites_->DropUnused();
-      text_->DropUnused();
-    }
+    DropUnusedArtIfAsked();
     if (shoot) {
       scene.ApplicationQuit();
       break;
     }
-
-    if (config_.debug && now - lastStats >= kStatsInterval) {
-      char line[200];
-      std::snprintf(line, sizeof line,
-                    "frames: %.1f ticks/s, %.1f presents/s; sprites: %zu textures, %.1f MB, %llu made in %.0f ms",
-                    statTicks / (now - lastStats), statPresents / (now - lastStats), sprites_->textureCount(),
-                    sprites_->bytes() / 1048576.0, static_cast<unsigned long long>(sprites_->rasterized),
-                    sprites_->rasterSeconds * 1000);
-      Debug::Log(line);
-      lastStats = now;
-      statTicks = statPresents = 0;
-    }
+    if (config_.debug && now - loop.lastStats >= kStatsInterval) LogFrameStats(loop, now);
   }
   return 0;
+}
+
+double SdlFrontEnd::NextTickTime(const Scene& scene, const LoopState& loop, double frameInterval) const {
+  frontend::PaceInput pace;
+  pace.lastTick = loop.lastTick;
+  pace.lastDue = loop.lastDue;
+  pace.frameInterval = frameInterval;
+  pace.idleInterval = kIdleInterval;
+  pace.animating = loop.moving || scene.tweens.ActiveCount() > 0 || scene.pendingInput.pointerHeld || loop.incomplete ||
+                   loop.forcePresent || MainThreadDispatcher::Instance().Pending() > 0;
+  pace.inputPending = loop.inputPending;
+  pace.nextEventDelay = frontend::RealDelayUntil(scene.NextEventTime(), scene.time, scene.timeScale);
+  return frontend::NextTickTime(pace);
+}
+
+// Sleeps until an event arrives or the next tick is due (a scripted run does
+// not wait; a paused window checks once a second), then handles every event.
+void SdlFrontEnd::WaitForEvents(Scene& scene, LoopState& loop, double frameInterval) {
+  int timeout = 0;
+  if (loop.paused)
+    timeout = 1000;
+  else if (!loop.scripted)
+    timeout = frontend::WaitMilliseconds(NextTickTime(scene, loop, frameInterval) - Now());
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, timeout)) {
+    HandleEvent(e, scene, loop);
+    while (SDL_PollEvent(&e)) HandleEvent(e, scene, loop);
+  }
+}
+
+// A scripted run steps by whole frames; otherwise by the real time since the last tick.
+void SdlFrontEnd::Tick(Scene& scene, LoopState& loop, double now, double dueAt, double frameInterval) {
+  const double dt = loop.scripted ? frameInterval : frontend::ClampFrameDelta(now - loop.lastTick);
+  loop.lastTick = now;
+  loop.lastDue = frontend::CadenceBase(dueAt, now, frameInterval);
+  loop.inputPending = false;
+  scene.Tick(dt);
+  ++stats_.ticks;
+  ++loop.statTicks;
+}
+
+// The scripted run's last frame: after its game time, or its count of frames
+// (one when only a screenshot is asked for).
+bool SdlFrontEnd::ScreenshotDue(const Scene& scene, const LoopState& loop) const {
+  if (!loop.scripted) return false;
+  if (config_.afterSeconds) return scene.unscaledTime + 1e-9 >= *config_.afterSeconds;
+  return stats_.ticks >= static_cast<uint64_t>(config_.frames.value_or(1));
+}
+
+// Draws and presents the frame when its picture changed (or must be drawn
+// again), writing the screenshot first when `shoot`. False when the
+// screenshot could not be written.
+bool SdlFrontEnd::PresentIfChanged(Scene& scene, LoopState& loop, bool shoot,
+                                   const std::function<void()>& afterFirstFrame) {
+  std::vector<DrawItem> items = BuildRenderList(scene);
+  const uint64_t fingerprint = frontend::FrameFingerprint(items);
+  const bool changed = !loop.havePresented || fingerprint != loop.presented;
+  loop.moving = changed;
+  if (!changed && !loop.forcePresent && !loop.incomplete && !shoot) return true;
+  // The first frame and a screenshot are drawn whole; later frames keep to the budget.
+  const double budget = (!loop.firstDone || shoot) ? 1e9 : kRasterBudget;
+  loop.incomplete = !Draw(scene, items, budget);
+  if (shoot && !config_.screenshot.empty()) {
+    std::string error;
+    if (!SaveScreenshot(error)) {
+      std::fprintf(stderr, "gin-rummy: %s\n", error.c_str());
+      return false;
+    }
+    Debug::Log("screenshot written to " + config_.screenshot);
+  }
+  SDL_RenderPresent(renderer_);
+  loop.presented = fingerprint;
+  loop.havePresented = true;
+  loop.forcePresent = false;
+  ++stats_.presents;
+  ++loop.statPresents;
+  if (!loop.firstDone) FirstFramePresented(loop, afterFirstFrame);
+  return true;
+}
+
+void SdlFrontEnd::FirstFramePresented(LoopState& loop, const std::function<void()>& afterFirstFrame) {
+  loop.firstDone = true;
+  if (config_.startCounter)
+    stats_.firstFrameMs = 1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - config_.startCounter) /
+                          static_cast<double>(SDL_GetPerformanceFrequency());
+  char line[160];
+  std::snprintf(line, sizeof line, "first frame presented %.1f ms after start (%llu sprites drawn in %.1f ms)",
+                stats_.firstFrameMs, static_cast<unsigned long long>(sprites_->rasterized),
+                sprites_->rasterSeconds * 1000);
+  Debug::Log(line);
+  if (afterFirstFrame) afterFirstFrame();
+  loop.lastTick = loop.lastDue = Now();  // the set-up above is not game time
+}
+
+void SdlFrontEnd::DropUnusedArtIfAsked() {
+  if (!platform_.unloadRequested) return;
+  platform_.unloadRequested = false;
+  sprites_->DropUnused();
+  text_->DropUnused();
+}
+
+void SdlFrontEnd::LogFrameStats(LoopState& loop, double now) {
+  const double seconds = now - loop.lastStats;
+  char line[200];
+  std::snprintf(
+      line, sizeof line, "frames: %.1f ticks/s, %.1f presents/s; sprites: %zu textures, %.1f MB, %llu made in %.0f ms",
+      loop.statTicks / seconds, loop.statPresents / seconds, sprites_->textureCount(), sprites_->bytes() / 1048576.0,
+      static_cast<unsigned long long>(sprites_->rasterized), sprites_->rasterSeconds * 1000);
+  Debug::Log(line);
+  loop.lastStats = now;
+  loop.statTicks = loop.statPresents = 0;
 }

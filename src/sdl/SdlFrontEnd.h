@@ -64,6 +64,15 @@ class SdlFrontEnd {
 
  private:
   struct LoopState;
+  // The steps of Run's loop.
+  void WaitForEvents(Scene& scene, LoopState& loop, double frameInterval);
+  double NextTickTime(const Scene& scene, const LoopState& loop, double frameInterval) const;
+  void Tick(Scene& scene, LoopState& loop, double now, double dueAt, double frameInterval);
+  bool ScreenshotDue(const Scene& scene, const LoopState& loop) const;
+  bool PresentIfChanged(Scene& scene, LoopState& loop, bool shoot, const std::function<void()>& afterFirstFrame);
+  void FirstFramePresented(LoopState& loop, const std::function<void()>& afterFirstFrame);
+  void DropUnusedArtIfAsked();
+  void LogFrameStats(LoopState& loop, double now);
   void HandleEvent(const SDL_Event& e, Scene& scene, LoopState& loop);
   void UpdateScreenSize(Scene& scene);
   // Draws the list to the back buffer; false when some picture was only a stand-in.

@@ -1,12 +1,10 @@
 #include "services/DbusNotifier.h"
 
+#include <dbus/dbus.h>
+
 #include <cstdlib>
 
 #include "engine/Log.h"
-
-#ifdef GINRUMMY_HAVE_DBUS
-#include <dbus/dbus.h>
-#endif
 
 namespace {
 constexpr const char* kService = "org.freedesktop.Notifications";
@@ -14,8 +12,6 @@ constexpr const char* kPath = "/org/freedesktop/Notifications";
 constexpr const char* kInterface = "org.freedesktop.Notifications";
 constexpr int kTimeoutMs = 2000;
 }  // namespace
-
-#ifdef GINRUMMY_HAVE_DBUS
 
 struct DbusNotifier::Connection {
   DBusConnection* bus = nullptr;
@@ -26,8 +22,6 @@ struct DbusNotifier::Connection {
     }
   }
 };
-
-bool DbusNotifier::Available() { return true; }
 
 DbusNotifier::DbusNotifier(std::string address) : address_(std::move(address)) { dbus_threads_init_default(); }
 
@@ -145,24 +139,6 @@ void DbusNotifier::Close(uint32_t handle) {
   dbus_message_unref(call);
 }
 
-#else  // built without a D-Bus library: there is no service to reach
-
-struct DbusNotifier::Connection {};
-bool DbusNotifier::Available() { return false; }
-DbusNotifier::DbusNotifier(std::string address) : address_(std::move(address)) {}
-DbusNotifier::~DbusNotifier() = default;
-bool DbusNotifier::Connect() {
-  error_ = "built without D-Bus";
-  return false;
-}
-std::optional<uint32_t> DbusNotifier::Show(int, const NotificationContent&) {
-  Connect();
-  return std::nullopt;
-}
-void DbusNotifier::Close(uint32_t) {}
-
-#endif
-
 // ---------- session notifier ----------
 
 SessionNotifier::SessionNotifier(std::unique_ptr<DesktopNotifier> service) : service_(std::move(service)) {}
@@ -188,6 +164,6 @@ void SessionNotifier::Close(uint32_t handle) {
 std::unique_ptr<DesktopNotifier> MakeDesktopNotifier() {
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   // Only a bus the session names: no bus is started for us.
-  if (!DbusNotifier::Available() || !address || !*address) return std::make_unique<SessionNotifier>(nullptr);
+  if (!address || !*address) return std::make_unique<SessionNotifier>(nullptr);
   return std::make_unique<SessionNotifier>(std::make_unique<DbusNotifier>(address));
 }

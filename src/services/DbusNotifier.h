@@ -22,9 +22,6 @@ class DbusNotifier : public DesktopNotifier {
   // The last failure, for the log.
   const std::string& error() const { return error_; }
 
-  // Built with a D-Bus library at all.
-  static bool Available();
-
  private:
   bool Connect();
   std::string address_;
@@ -45,3 +42,6 @@ class SessionNotifier : public DesktopNotifier {
   std::unique_ptr<DesktopNotifier> service_;
   LogNotifier log_;
 };
+
+// The desktop's notification service when the session offers one, else the log.
+std::unique_ptr<DesktopNotifier> MakeDesktopNotifier();

@@ -42,7 +42,6 @@ class HouseAdvertClient : public AdvertisingClient {
   void Initialize(const std::string& appId) override { appId_ = appId; }
   std::unique_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) override;
 
-  void SetFailLoads(int n) { state_->failLoads = n; }
   int loadsRequested() const { return state_->loads; }
   const std::string& appId() const { return appId_; }
   const std::string& unitId() const { return unitId_; }

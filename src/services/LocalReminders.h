@@ -29,9 +29,6 @@ class LogNotifier : public DesktopNotifier {
   uint32_t next_ = 1;
 };
 
-// The desktop's notification service when the session offers one, else the log.
-std::unique_ptr<DesktopNotifier> MakeDesktopNotifier();
-
 // Reminders kept in <dataDir>/reminders.json: the pending ones (id, due time,
 // content). Every change rewrites the file atomically. While the process lives a due reminder is shown through the
 // notifier, also while the game is paused: a timer thread wakes when one is

@@ -1,6 +1,5 @@
 #include "services/ServicesSetup.h"
 
-#include "services/DbusNotifier.h"
 #include "services/HouseAdvert.h"
 #include "services/LocalClients.h"
 #include "services/LocalReminders.h"
@@ -26,17 +25,17 @@ ServicesSetup ServicesSetup::Headless() {
   return s;
 }
 
-ServicesSetup ServicesSetup::Desktop(const std::string& dataDir, int adsFailLoads) {
+ServicesSetup ServicesSetup::Desktop(const std::string& dataDir, NotifierFactory makeNotifier, int adsFailLoads) {
   ServicesSetup s;
   s.RemoteNotification = NotificationMessage::enable;
-  s.makeClients = [dataDir, adsFailLoads](HouseAdvertPanel* panel) {
+  s.makeClients = [dataDir, makeNotifier, adsFailLoads](HouseAdvertPanel* panel) {
     ServiceClients c;
     c.clock = WallClock::System();
     c.analytics = std::make_shared<LocalAnalyticsClient>(dataDir, c.clock);
     c.remoteConfig = std::make_shared<LocalRemoteConfigClient>(dataDir);
     c.push = std::make_shared<LocalPushClient>(dataDir);
     c.adverts = std::make_shared<HouseAdvertClient>(panel, adsFailLoads);
-    c.reminders = std::make_shared<LocalReminderScheduler>(dataDir, c.clock, MakeDesktopNotifier(), true);
+    c.reminders = std::make_shared<LocalReminderScheduler>(dataDir, c.clock, makeNotifier(), true);
     return c;
   };
   return s;

@@ -6,6 +6,7 @@
 #include "common/Durations.h"
 #include "services/Clients.h"
 
+class DesktopNotifier;
 class HouseAdvertPanel;
 
 // The clients of one scene's online managers.
@@ -35,7 +36,9 @@ struct ServicesSetup {
   static ServicesSetup& Current();
   // Scripted clients that stay silent unless a test drives them.
   static ServicesSetup Headless();
-  // The desktop's local clients over the data directory; the next
-  // `adsFailLoads` advert loads fail.
-  static ServicesSetup Desktop(const std::string& dataDir, int adsFailLoads = 0);
+  // Makes where a scene's due reminders are shown.
+  using NotifierFactory = std::function<std::unique_ptr<DesktopNotifier>()>;
+  // The desktop's local clients over the data directory, due reminders shown
+  // through `makeNotifier`; the next `adsFailLoads` advert loads fail.
+  static ServicesSetup Desktop(const std::string& dataDir, NotifierFactory makeNotifier, int adsFailLoads = 0);
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -45,89 +46,44 @@ double CpuSeconds() {
 
 int SeatOf(const Player* p) { return static_cast<int>(p->PlayerName); }
 
-// Says what is wrong with a table that failed the check below.
-bool ExplainCardsOutOfPlace(const GameManger& gm, std::string& why) {
-  uint64_t seen = 0;
-  auto add = [&](int id, const char* where) {
+}  // namespace
+
+// Each card in exactly one of: stock, discard pile, a hand (a card flying to
+// the pile is already listed on it). The first fault found is told in `why`.
+bool CardsInPlace(const GameManger& gm, std::string& why) {
+  std::bitset<52> seen;  // by id - 1
+  auto place = [&](int id, const char* where) {
     if (id < 1 || id > 52) {
       why = std::string("card ") + std::to_string(id) + " in " + where;
       return false;
     }
-    uint64_t bit = 1ull << (id - 1);
-    if (seen & bit) {
+    if (seen[static_cast<size_t>(id - 1)]) {
       why = "card " + std::to_string(id) + " twice (second in " + where + ")";
       return false;
     }
-    seen |= bit;
+    seen[static_cast<size_t>(id - 1)] = true;
     return true;
   };
   for (const Card* c : gm.faceDownCards)
-    if (!add(c->ID, "stock")) return false;
+    if (!place(c->ID, "stock")) return false;
   for (const Card* c : gm.faceUpCards)
-    if (!add(c->ID, "discard pile")) return false;
+    if (!place(c->ID, "discard pile")) return false;
   for (const Player* p : {gm.Player_1, gm.Player_2})
     for (const CardController* cc : p->Cards) {
       if (!cc->Card()) {
         why = "a card object without a card in a hand";
         return false;
       }
-      if (!add(cc->Card()->ID, "a hand")) return false;
+      if (!place(cc->Card()->ID, "a hand")) return false;
     }
-  // During the deal the stock is still being split; otherwise all 52 are out.
-  if (seen != (1ull << 52) - 1) {
-    int missing = 52 - __builtin_popcountll(seen);
-    why = std::to_string(missing) + " cards missing (state " + std::to_string(static_cast<int>(gm.CurrentState())) +
-          ", stock " + std::to_string(gm.faceDownCards.size()) + ", pile " + std::to_string(gm.faceUpCards.size()) +
-          ", hands " + std::to_string(gm.Player_1->Cards.size()) + "/" + std::to_string(gm.Player_2->Cards.size()) +
-          ")";
+  if (!seen.all()) {
+    why = std::to_string(52 - seen.count()) + " cards missing (state " +
+          std::to_string(static_cast<int>(gm.CurrentState())) + ", stock " + std::to_string(gm.faceDownCards.size()) +
+          ", pile " + std::to_string(gm.faceUpCards.size()) + ", hands " + std::to_string(gm.Player_1->Cards.size()) +
+          "/" + std::to_string(gm.Player_2->Cards.size()) + ")";
     return false;
   }
   return true;
-}
-
-}  // namespace
-
-// Each card in exactly one of: stock, discard pile, a hand. A card flying to
-// the pile is already listed on it. Exactly 52 entries between them, all with
-// ids 1..52, that together cover all 52 ids means each id once: no card
-// twice, none missing. Run after every event, so the walk does only that and
-// leaves the telling to the function above, the authority when it fails.
-bool CardsInPlace(const GameManger& gm, std::string& why) {
-  // A card's bit is its id, so 1..52 give bits 1 to 52. An id of 0 or 53..63
-  // sets a bit outside those; one past 63 (or negative) leaves a bit above 5
-  // in `any`. The bits come from a table: one load and OR a card.
-  static constexpr std::array<uint64_t, 64> kBit = [] {
-    std::array<uint64_t, 64> bits{};
-    for (unsigned k = 0; k < 64; ++k) bits[k] = 1ull << k;
-    return bits;
-  }();
-  constexpr uint64_t kAll = ((1ull << 52) - 1) << 1;
-  uint64_t seen = 0;
-  unsigned any = 0;
-  auto mark = [&](const Card* c) {
-    const unsigned id = static_cast<unsigned>(c->ID);
-    any |= id;
-    seen |= kBit[id & 63u];
-  };
-  size_t entries = gm.faceDownCards.size() + gm.faceUpCards.size();
-#pragma GCC unroll 4
-  for (const Card* c : gm.faceDownCards) mark(c);
-  for (const Card* c : gm.faceUpCards) mark(c);
-  bool cardless = false;
-  for (const Player* p : {gm.Player_1, gm.Player_2}) {
-    entries += p->Cards.size();
-#pragma GCC unroll 2
-    for (const CardController* cc : p->Cards) {
-      const Card* c = cc->Card();
-      if (!c) {
-        cardless = true;
-        break;
-      }
-      mark(c);
-    }
-  }
-  if (!cardless && any < 64u && entries == 52 && seen == kAll) return true;
-  return ExplainCardsOutOfPlace(gm, why);
 }
 
 // Whose turn, the passes left, both hands as sets, the stock and the pile in order.
@@ -163,15 +119,245 @@ std::optional<AiDifficult> ParseDifficulty(const std::string& text) {
   return std::nullopt;
 }
 
-SimResult RunSimulation(const SimConfig& config) {
-  SimResult result;
-  SilentPlatform platform;
+namespace {
+
+// One simulation's scene and its counting: rounds played one after another
+// through the real round controller, the score board's Continue between them.
+class Simulation {
+ public:
+  // `record`: where the finished rounds go, or nullptr.
+  Simulation(const SimConfig& config, SimResult& result, std::ofstream* record);
+  ~Simulation();
+  Simulation(const Simulation&) = delete;
+  Simulation& operator=(const Simulation&) = delete;
+
+  void Play();
+
+ private:
+  enum class RoundEnd { Ended, Endless, Failed };
+  static constexpr long long kEventsPerRoundLimit = 200000;
+  static constexpr long long kBoardWaitLimit = 10000;
+
+  void CollectMoves();
+  RoundEnd PlayRound();
+  bool PositionRepeats();
+  RoundEnd Fail(std::string error);
+  void CountRound(bool endless);
+  bool WriteRecord(const std::vector<int>& stock, bool endless);
+  void CountMatchIfOver();
+  void RestartAfterEndlessRound();
+  void StartNextRound();
+
+  const SimConfig& config_;
+  SimResult& result_;
+  std::ofstream* record_;
+  Scene scene_;
+  GameManger* gm_ = nullptr;
+  PopupRoundScoreHUD* board_ = nullptr;
+  // With an Easy seat a repeated position proves nothing: none are kept.
+  const bool loopsProve_;
+  int left_;  // rounds, or matches with `config.matches`
+  PlayTurn next_ = PlayTurn::Prepare;
+  nlohmann::ordered_json moves_ = nlohmann::ordered_json::array();
+  // Kept from round to round: their storage is reused.
+  std::unordered_set<std::string> positions_;
+  std::string key_, why_;
+};
+
+Simulation::Simulation(const SimConfig& config, SimResult& result, std::ofstream* record)
+    : config_(config),
+      result_(result),
+      record_(record),
+      loopsProve_(config.p1 != AiDifficult::Easy && config.p2 != AiDifficult::Easy),
+      left_(config.count) {
+  scene_.pendingInput.screenWidth = 1920;
+  scene_.pendingInput.screenHeight = 1080;
+  SceneOptions options;
+  options.startRoundDirectly = false;
+  options.player1AI = true;
+  options.player1Difficulty = config.p1;
+  GameSceneRefs refs = BuildGameScene(scene_, options);
+  scene_.Tick(1.0 / 60);
+  gm_ = refs.gameManger;
+  gm_->UpdateMatchSetting(config.matchTarget, config.p2);
+  refs.player1->Diff = config.p1;
+  board_ = refs.gameplayHud ? refs.gameplayHud->PopupRoundScore : nullptr;
+  if (record_) CollectMoves();
+}
+
+Simulation::~Simulation() {
+  gm_->onDraw = nullptr;
+  gm_->onPass = nullptr;
+  gm_->onDiscard = nullptr;
+  gm_->onDeclare = nullptr;
+}
+
+// Only for a record: building JSON for every move would cost more than the play.
+void Simulation::CollectMoves() {
+  gm_->onDraw = [this](const Player* p, StockType type, const Card* c) {
+    moves_.push_back({SeatOf(p), type == StockType::FaceUp ? "U" : "S", c ? c->ID : 0});
+  };
+  gm_->onPass = [this](const Player* p) { moves_.push_back({SeatOf(p), "P"}); };
+  gm_->onDiscard = [this](const Player* p, const Card* c) { moves_.push_back({SeatOf(p), "D", c ? c->ID : 0}); };
+  gm_->onDeclare = [this](const Player* p, const std::string& kind, const Card* c) {
+    if (kind == "K")
+      moves_.push_back({SeatOf(p), "K", c ? c->ID : 0});
+    else
+      moves_.push_back({SeatOf(p), kind});
+  };
+}
+
+void Simulation::Play() {
+  gm_->ResetAndStartGame(next_);
+  while (left_ > 0) {
+    std::vector<int> stock;
+    if (record_)
+      for (const Card* c : gm_->faceDownCards) stock.push_back(c->ID);
+    const RoundEnd end = PlayRound();
+    if (end == RoundEnd::Failed) return;
+    const bool endless = end == RoundEnd::Endless;
+    CountRound(endless);
+    if (record_ && !WriteRecord(stock, endless)) return;
+    moves_.clear();
+    if (endless) {
+      RestartAfterEndlessRound();
+      continue;
+    }
+    if (config_.matches) {
+      CountMatchIfOver();
+    } else {
+      --left_;
+      // Rounds without a match: the history stays one round long.
+      gm_->RoundWins.clear();
+    }
+    if (left_ <= 0) return;
+    StartNextRound();
+  }
+}
+
+// Event after event up to the round's end, checking the table after each.
+Simulation::RoundEnd Simulation::PlayRound() {
+  positions_.clear();
+  int lastTurn = gm_->TurnNumber();
+  long long events = 0;
+  while (gm_->CurrentState() != GameState::EndRound) {
+    scene_.AdvanceToNextEvent(1.0);
+    ++result_.events;
+    if (++events > kEventsPerRoundLimit)
+      return Fail("round " + std::to_string(result_.rounds + 1) + " did not end (seed " + std::to_string(config_.seed) +
+                  ")");
+    const GameState s = gm_->CurrentState();
+    // Before the deal the stock is being built and split; at EndRound the
+    // table belongs to the score board.
+    const bool tableSettled = s != GameState::Prepare && s != GameState::SplitCard && s != GameState::EndRound;
+    if (config_.checkInvariants && tableSettled && !CardsInPlace(*gm_, why_))
+      return Fail("invariant broken in round " + std::to_string(result_.rounds + 1) + " (seed " +
+                  std::to_string(config_.seed) + "): " + why_);
+    if (loopsProve_ && gm_->TurnNumber() != lastTurn && s == GameState::Playing) {
+      lastTurn = gm_->TurnNumber();
+      if (PositionRepeats()) return RoundEnd::Endless;
+    }
+  }
+  return RoundEnd::Ended;
+}
+
+bool Simulation::PositionRepeats() {
+  PositionKey(*gm_, key_);
+  return !positions_.insert(key_).second;
+}
+
+Simulation::RoundEnd Simulation::Fail(std::string error) {
+  result_.ok = false;
+  result_.error = std::move(error);
+  return RoundEnd::Failed;
+}
+
+void Simulation::CountRound(bool endless) {
+  ++result_.rounds;
+  if (endless) {
+    ++result_.endless;
+    return;
+  }
+  const RoundWin& w = gm_->RoundWins.back();
+  ++result_.endings[static_cast<size_t>(w.Type)];
+  result_.points += w.WinDeadwood + w.Bonus;
+}
+
+// One JSON line: the shuffled stock, the first turn, both levels, the moves and the stored round.
+bool Simulation::WriteRecord(const std::vector<int>& stock, bool endless) {
+  nlohmann::ordered_json line;
+  line["Stock"] = stock;
+  line["FirstTurn"] = static_cast<int>(next_);
+  line["P1"] = static_cast<int>(config_.p1);
+  line["P2"] = static_cast<int>(config_.p2);
+  line["Moves"] = moves_;
+  line["RoundWin"] = endless ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(ToJson(gm_->RoundWins.back()));
+  *record_ << line.dump() << '\n';
+  if (*record_) return true;
+  Fail("cannot write to " + config_.recordFile);
+  return false;
+}
+
+// A match is over when the board says the round was its last.
+void Simulation::CountMatchIfOver() {
+  if (!board_ || !board_->IsFinalRound()) return;
+  int total1 = 0, total2 = 0;
+  for (const RoundWin& w : gm_->RoundWins) {
+    if (w.PlayerWin == PlayTurn::Player1) total1 += w.WinDeadwood + w.Bonus;
+    if (w.PlayerWin == PlayTurn::Player2) total2 += w.WinDeadwood + w.Bonus;
+  }
+  ++result_.matches;
+  if (total1 > total2) ++result_.seat1MatchWins;
+  --left_;
+}
+
+// Nothing of an endless round is stored; the next one starts afresh.
+void Simulation::RestartAfterEndlessRound() {
+  if (!config_.matches) --left_;
+  next_ = PlayTurn::Prepare;
+  gm_->ResetAndStartGame(next_);
+}
+
+// The board's Continue (or New game after a match), once its buttons are unlocked.
+void Simulation::StartNextRound() {
+  if (!board_) {
+    next_ = gm_->RoundWins.empty() ? PlayTurn::Prepare : gm_->RoundWins.back().PlayerWin;
+    gm_->ResetAndStartGame(next_);
+    return;
+  }
+  long long wait = 0;
+  while (!(board_->BtnContinue && board_->BtnContinue->IsInteractable()) &&
+         !(board_->IsFinalRound() && board_->BtnNewGame && board_->BtnNewGame->IsInteractable())) {
+    scene_.AdvanceToNextEvent(1.0);
+    if (++wait > kBoardWaitLimit) break;
+  }
+  if (board_->IsFinalRound()) {
+    board_->DeActive();
+    gm_->ClearRoundWins();
+    next_ = PlayTurn::Prepare;
+    gm_->ResetAndStartGame(next_);
+  } else {
+    next_ = board_->FirstTurnNextRound();
+    board_->OnPressContinue();
+  }
+}
+
+// The process-wide state a simulation plays on: sounds and links go nowhere,
+// preferences stay in memory, the random source is seeded.
+void UseHeadlessProcess(Platform& platform, uint64_t seed) {
   Platform::Set(&platform);
   Preferences::SetStore(PrefStore::InMemory());
   MainThreadDispatcher::Instance().Clear();
   Random::SetSource(nullptr);
-  Random::Seed(config.seed);
+  Random::Seed(seed);
+}
 
+}  // namespace
+
+SimResult RunSimulation(const SimConfig& config) {
+  SimResult result;
+  SilentPlatform platform;
+  UseHeadlessProcess(platform, config.seed);
   std::ofstream record;
   if (!config.recordFile.empty()) {
     record.open(config.recordFile, std::ios::app);
@@ -182,168 +368,12 @@ SimResult RunSimulation(const SimConfig& config) {
       return result;
     }
   }
-
   // An unopened stream still tests true: ask whether there is a file.
   const bool recording = record.is_open();
-  double start = CpuSeconds();
+  const double start = CpuSeconds();
   {
-    Scene scene;
-    scene.pendingInput.screenWidth = 1920;
-    scene.pendingInput.screenHeight = 1080;
-    SceneOptions options;
-    options.startRoundDirectly = false;
-    options.player1AI = true;
-    options.player1Difficulty = config.p1;
-    GameSceneRefs refs = BuildGameScene(scene, options);
-    scene.Tick(1.0 / 60);
-    GameManger* gm = refs.gameManger;
-    gm->UpdateMatchSetting(config.matchTarget, config.p2);
-    refs.player1->Diff = config.p1;
-
-    // The moves are collected only for a record: building JSON for every move
-    // would cost more than the play.
-    nlohmann::ordered_json moves = nlohmann::ordered_json::array();
-    if (recording) {
-      gm->onDraw = [&](const Player* p, StockType type, const Card* c) {
-        moves.push_back({SeatOf(p), type == StockType::FaceUp ? "U" : "S", c ? c->ID : 0});
-      };
-      gm->onPass = [&](const Player* p) { moves.push_back({SeatOf(p), "P"}); };
-      gm->onDiscard = [&](const Player* p, const Card* c) { moves.push_back({SeatOf(p), "D", c ? c->ID : 0}); };
-      gm->onDeclare = [&](const Player* p, const std::string& kind, const Card* c) {
-        if (kind == "K")
-          moves.push_back({SeatOf(p), "K", c ? c->ID : 0});
-        else
-          moves.push_back({SeatOf(p), kind});
-      };
-    }
-
-    const bool loopsProve = config.p1 != AiDifficult::Easy && config.p2 != AiDifficult::Easy;
-    PopupRoundScoreHUD* board = refs.gameplayHud ? refs.gameplayHud->PopupRoundScore : nullptr;
-    PlayTurn next = PlayTurn::Prepare;
-    int roundsLeft = config.matches ? 0 : config.count;
-    int matchesLeft = config.matches ? config.count : 0;
-    gm->ResetAndStartGame(next);
-
-    // Kept from round to round: their storage is reused.
-    std::unordered_set<std::string> positions;
-    std::string key, why;
-    while (config.matches ? matchesLeft > 0 : roundsLeft > 0) {
-      const int roundNumber = result.rounds + 1;
-      std::vector<int> stock;
-      if (recording)
-        for (const Card* c : gm->faceDownCards) stock.push_back(c->ID);
-      positions.clear();
-      int lastTurn = gm->TurnNumber();
-      bool endless = false;
-      long long guard = 0;
-      while (gm->CurrentState() != GameState::EndRound) {
-        scene.AdvanceToNextEvent(1.0);
-        ++result.events;
-        if (++guard > 200000) {
-          result.ok = false;
-          result.error =
-              "round " + std::to_string(roundNumber) + " did not end (seed " + std::to_string(config.seed) + ")";
-          break;
-        }
-        GameState s = gm->CurrentState();
-        // Before the deal the stock is being built and split; at EndRound the
-        // table belongs to the score board.
-        if (config.checkInvariants && s != GameState::Prepare && s != GameState::SplitCard &&
-            s != GameState::EndRound) {
-          if (!CardsInPlace(*gm, why)) {
-            result.ok = false;
-            result.error = "invariant broken in round " + std::to_string(roundNumber) + " (seed " +
-                           std::to_string(config.seed) + "): " + why;
-            break;
-          }
-        }
-        // With an Easy seat a repeat proves nothing: no positions are kept.
-        if (loopsProve && gm->TurnNumber() != lastTurn && s == GameState::Playing) {
-          lastTurn = gm->TurnNumber();
-          PositionKey(*gm, key);
-          if (!positions.insert(key).second) {
-            endless = true;
-            break;
-          }
-        }
-      }
-      if (!result.ok) break;
-      ++result.rounds;
-      if (endless) {
-        ++result.endless;
-      } else {
-        const RoundWin& w = gm->RoundWins.back();
-        ++result.endings[static_cast<size_t>(w.Type)];
-        result.points += w.WinDeadwood + w.Bonus;
-      }
-      if (recording) {
-        nlohmann::ordered_json line;
-        line["Stock"] = stock;
-        line["FirstTurn"] = static_cast<int>(next);
-        line["P1"] = static_cast<int>(config.p1);
-        line["P2"] = static_cast<int>(config.p2);
-        line["Moves"] = moves;
-        line["RoundWin"] =
-            endless ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(ToJson(gm->RoundWins.back()));
-        record << line.dump() << '\n';
-        if (!record) {
-          result.ok = false;
-          result.error = "cannot write to " + config.recordFile;
-          break;
-        }
-      }
-      moves.clear();
-
-      if (endless) {
-        // Nothing of an endless round is stored; the next one starts afresh.
-        if (!config.matches) --roundsLeft;
-        next = PlayTurn::Prepare;
-        gm->ResetAndStartGame(next);
-        continue;
-      }
-      if (config.matches) {
-        if (board ? board->IsFinalRound() : false) {
-          int total1 = 0, total2 = 0;
-          for (const RoundWin& w : gm->RoundWins) {
-            if (w.PlayerWin == PlayTurn::Player1) total1 += w.WinDeadwood + w.Bonus;
-            if (w.PlayerWin == PlayTurn::Player2) total2 += w.WinDeadwood + w.Bonus;
-          }
-          ++result.matches;
-          if (total1 > total2) ++result.seat1MatchWins;
-          --matchesLeft;
-        }
-      } else {
-        --roundsLeft;
-        // Rounds without a match: the history stays one round long.
-        gm->RoundWins.clear();
-      }
-      if (config.matches ? matchesLeft <= 0 : roundsLeft <= 0) break;
-      // The board's Continue, once its buttons are unlocked.
-      if (board) {
-        long long wait = 0;
-        while (!(board->BtnContinue && board->BtnContinue->IsInteractable()) &&
-               !(board->IsFinalRound() && board->BtnNewGame && board->BtnNewGame->IsInteractable())) {
-          scene.AdvanceToNextEvent(1.0);
-          if (++wait > 10000) break;
-        }
-        if (board->IsFinalRound()) {
-          board->DeActive();
-          gm->ClearRoundWins();
-          next = PlayTurn::Prepare;
-          gm->ResetAndStartGame(next);
-        } else {
-          next = board->FirstTurnNextRound();
-          board->OnPressContinue();
-        }
-      } else {
-        next = gm->RoundWins.empty() ? PlayTurn::Prepare : gm->RoundWins.back().PlayerWin;
-        gm->ResetAndStartGame(next);
-      }
-    }
-    gm->onDraw = nullptr;
-    gm->onPass = nullptr;
-    gm->onDiscard = nullptr;
-    gm->onDeclare = nullptr;
+    Simulation simulation(config, result, recording ? &record : nullptr);
+    simulation.Play();
   }
   result.cpuSeconds = CpuSeconds() - start;
   if (recording) {

@@ -1,4 +1,4 @@
-#include "menus/SoundManager.h"
+#include "services/SoundManager.h"
 
 #include "engine/Platform.h"
 
