@@ -8,6 +8,9 @@
 
 #include "sdl/art/Icon.h"
 
+// In a sanitizer build: fontconfig keeps a little memory it never frees (as in the tests).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::cerr << "usage: " << argv[0] << " DIR [SIZE]...\n";
