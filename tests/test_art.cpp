@@ -18,6 +18,7 @@
 #include "sdl/SdlAudio.h"
 #include "sdl/art/Art.h"
 #include "sdl/art/Fonts.h"
+#include "sdl/art/Icon.h"
 #include "sdl/art/Sounds.h"
 
 namespace fs = std::filesystem;
@@ -371,6 +372,106 @@ TEST(ArtContactSheet, FailsForAnUnwritablePathOrAnAbsurdCardSize) {
   EXPECT_FALSE(art::WriteContactSheet((dir.path / "missing" / "sheet.png").string(), 90));
   EXPECT_FALSE(art::WriteContactSheet((dir.path / "tiny.png").string(), 0));
   EXPECT_FALSE(fs::exists(dir.path / "tiny.png"));
+}
+
+// ---------------------------------------------------------------- icon
+
+// Shares of the icon's pixels by what they show.
+struct IconShares {
+  double opaque = 0, felt = 0, paper = 0, red = 0, ink = 0;
+};
+
+IconShares Shares(const art::Pixmap& icon) {
+  IconShares s;
+  for (uint32_t p : icon.pixels) {
+    if (Alpha(p) < 250) continue;
+    s.opaque += 1;
+    if (Green(p) > Red(p) + 30 && Green(p) > Blue(p)) s.felt += 1;
+    if (Red(p) > 225 && Green(p) > 220 && Blue(p) > 210) s.paper += 1;
+    if (Red(p) > 150 && Green(p) < 70 && Blue(p) < 90) s.red += 1;
+    if (Red(p) < 60 && Green(p) < 60 && Blue(p) < 60) s.ink += 1;
+  }
+  const double n = static_cast<double>(icon.pixels.size());
+  s.opaque /= n, s.felt /= n, s.paper /= n, s.red /= n, s.ink /= n;
+  return s;
+}
+
+// The installed sizes and the window's: a rounded tile of felt with the two
+// fanned aces (white paper, a red heart and a black spade) on it.
+TEST(ArtIcon, ShowsTwoCardsOnFeltAtEverySizeUsed) {
+  for (int size : {48, art::kWindowIconSize, 128, 256, 512}) {
+    SCOPED_TRACE(size);
+    art::Pixmap icon;
+    ASSERT_TRUE(art::RenderIcon(size, icon));
+    ASSERT_EQ(icon.width, size);
+    ASSERT_EQ(icon.height, size);
+    ASSERT_EQ(icon.pixels.size(), static_cast<size_t>(size) * size);
+    const auto at = [&](double x, double y) {
+      return icon.pixels[static_cast<size_t>(y * (size - 1)) * size + static_cast<size_t>(x * (size - 1))];
+    };
+    for (auto corner : {at(0, 0), at(1, 0), at(0, 1), at(1, 1)})
+      EXPECT_EQ(Alpha(corner), 0u) << "corners are rounded off";
+    EXPECT_GT(DistinctColours(icon), 40u);
+    const IconShares s = Shares(icon);
+    EXPECT_GT(s.opaque, 0.7);
+    EXPECT_GT(s.felt, 0.15) << "the felt is missing";
+    EXPECT_GT(s.paper, 0.2) << "the cards are missing";
+    EXPECT_GT(s.red, 0.002) << "the heart is missing";
+    EXPECT_GT(s.ink, 0.01) << "the spade is missing";
+  }
+}
+
+TEST(ArtIcon, BadSizesGiveNoPicture) {
+  for (int size : {0, -64, 100000}) {
+    art::Pixmap icon;
+    EXPECT_FALSE(art::RenderIcon(size, icon)) << size;
+    EXPECT_TRUE(icon.pixels.empty());
+  }
+}
+
+// The files installed for the desktop: a PNG with the window's picture, and
+// an SVG that stays vector (no embedded bitmap fallback).
+TEST(ArtIcon, WritesThePngAndAVectorSvg) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  const std::string png = (dir.path / "icon.png").string(), svg = (dir.path / "icon.svg").string();
+  ASSERT_TRUE(art::WriteIconPng(png, 128));
+  ASSERT_TRUE(art::WriteIconSvg(svg));
+
+  cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+  ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(image), 128);
+  EXPECT_EQ(cairo_image_surface_get_height(image), 128);
+  art::Pixmap drawn;
+  ASSERT_TRUE(art::RenderIcon(128, drawn));
+  // Opaque pixels read back unchanged (premultiplication only touches the edges).
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  int same = 0, opaque = 0;
+  for (int y = 0; y < 128; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < 128; ++x) {
+      const uint32_t p = drawn.pixels[static_cast<size_t>(y) * 128 + x];
+      if (Alpha(p) != 255) continue;
+      ++opaque;
+      if (row[x] == p) ++same;
+    }
+  }
+  cairo_surface_destroy(image);
+  EXPECT_GT(opaque, 128 * 128 / 2);
+  EXPECT_EQ(same, opaque);
+
+  std::ifstream in(svg);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.rfind("<?xml", 0), 0u);
+  EXPECT_NE(text.find("<svg"), std::string::npos);
+  EXPECT_NE(text.find("viewBox=\"0 0 256 256\""), std::string::npos);
+  EXPECT_NE(text.find("<path"), std::string::npos);
+  EXPECT_EQ(text.find("<image"), std::string::npos) << "part of the icon fell back to a bitmap";
+  EXPECT_NE(text.find("</svg>"), std::string::npos);
+
+  EXPECT_FALSE(art::WriteIconPng((dir.path / "missing" / "icon.png").string(), 128));
+  EXPECT_FALSE(art::WriteIconSvg((dir.path / "missing" / "icon.svg").string()));
 }
 
 // ---------------------------------------------------------------- fonts

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/Dispatcher.h"
 #include "engine/Log.h"
@@ -14,6 +15,7 @@
 #include "sdl/TextRenderer.h"
 #include "sdl/art/Art.h"
 #include "sdl/art/Fonts.h"
+#include "sdl/art/Icon.h"
 
 using frontend::CanvasMapping;
 using frontend::PixelRect;
@@ -32,6 +34,17 @@ bool RasterizeArt(const std::string& handle, int w, int h, std::vector<uint32_t>
   if (!art::RenderSprite(handle, w, h, pm)) return false;
   pixels = std::move(pm.pixels);
   return true;
+}
+
+// The installed icon's picture, for desktops that show the window's own.
+void SetWindowIcon(SDL_Window* window) {
+  art::Pixmap icon;
+  if (!art::RenderIcon(art::kWindowIconSize, icon)) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width, icon.height, 32,
+                                                            icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
 }
 
 std::optional<KeyCode> MapKey(SDL_Keycode key) {
@@ -99,6 +112,9 @@ bool SdlFrontEnd::Open(std::string& error) {
   // A card game left open must not keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The window's class (X11) and app id (Wayland) name the desktop entry, whatever the
+  // program file is called. SDL 2 reads it from the environment only; a user's own value stays.
+  setenv("SDL_VIDEO_X11_WMCLASS", GINRUMMY_WINDOW_CLASS, 0);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot start the video system: ") + SDL_GetError();
     return false;
@@ -113,6 +129,7 @@ bool SdlFrontEnd::Open(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 180);
+  SetWindowIcon(window_);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {

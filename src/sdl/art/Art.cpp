@@ -12,6 +12,8 @@
 
 namespace art {
 
+using detail::ArtMutex;
+using detail::CopyUnpremultiplied;
 using detail::Suit;
 
 namespace {
@@ -128,10 +130,14 @@ class SurfacePool {
   std::list<std::pair<std::pair<int, int>, cairo_surface_t*>> surfaces_;
 };
 
-std::mutex& ArtMutex() {
+}  // namespace
+
+std::mutex& detail::ArtMutex() {
   static std::mutex mutex;
   return mutex;
 }
+
+namespace {
 
 SurfacePool& Pool() {
   static SurfacePool pool;
@@ -165,8 +171,10 @@ bool Draw(const Parsed& p, cairo_t* cr, cairo_surface_t* surface, int w, int h) 
   return false;
 }
 
+}  // namespace
+
 // cairo keeps colour premultiplied by alpha; SDL's software renderer wants it straight.
-void CopyUnpremultiplied(cairo_surface_t* surface, int w, int h, Pixmap& out) {
+void detail::CopyUnpremultiplied(cairo_surface_t* surface, int w, int h, Pixmap& out) {
   cairo_surface_flush(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
@@ -191,8 +199,6 @@ void CopyUnpremultiplied(cairo_surface_t* surface, int w, int h, Pixmap& out) {
     }
   }
 }
-
-}  // namespace
 
 namespace {
 

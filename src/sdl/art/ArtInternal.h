@@ -7,11 +7,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+
+#include "sdl/art/Art.h"
 
 namespace art::detail {
 
 enum class Suit : int { Heart = 0, Diamond = 1, Club = 2, Spade = 3 };
+
+// The module's lock, for drawing outside RenderSprite (the icon).
+std::mutex& ArtMutex();
+// A drawn w x h image surface into straight-alpha pixels.
+void CopyUnpremultiplied(cairo_surface_t* surface, int w, int h, Pixmap& out);
 
 void SetRgb(cairo_t* cr, uint32_t rgb, double alpha = 1.0);
 void AddColorStop(cairo_pattern_t* pattern, double offset, uint32_t rgb, double alpha = 1.0);
