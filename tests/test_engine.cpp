@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/RunAfter.h"
@@ -74,91 +76,57 @@ TEST_F(EngineTest, DisabledAndInactiveBehavioursDoNotUpdate) {
   (void)b;
 }
 
-// The frame loop remembers which objects were active while no activity changes;
-// a change made between frames or by an Update in the middle of a pass still
-// counts at once, and `enabled` is read every frame.
-TEST_F(EngineTest, ActivityChangedDuringAPassCountsForTheRestOfThatPass) {
-  struct Switcher : Recorder {
+// One pass over the behaviours in the order they were added: what an earlier
+// Update shows, hides, disables, reparents or destroys counts for the later
+// ones in the same pass; one added during the pass waits for the next frame.
+TEST_F(EngineTest, FrameVisitsActiveBehavioursInCreationOrder) {
+  struct Actor : Recorder {
     using Recorder::Recorder;
-    GameObject* hide = nullptr;
-    GameObject* show = nullptr;
-    bool armed = false;
+    std::function<void()> once;
     void Update() override {
       Recorder::Update();
-      if (!armed) return;
-      armed = false;
-      hide->SetActive(false);
-      show->SetActive(true);
+      if (auto f = std::exchange(once, nullptr)) f();
     }
   };
-  auto* s = scene.CreateObject("s")->AddComponent<Switcher>("s");
-  auto* b = scene.CreateObject("b")->AddComponent<Recorder>("b");
+  auto* hidden = scene.CreateObject("hidden");
+  hidden->SetActive(false);
+  auto* off = scene.CreateObject("off");
+  off->SetActive(false);
+  auto* a = scene.CreateObject("a")->AddComponent<Actor>("a");
+  auto* b = scene.CreateObject("b", &hidden->transform)->AddComponent<Recorder>("b");
   auto* c = scene.CreateObject("c")->AddComponent<Recorder>("c");
   auto* d = scene.CreateObject("d")->AddComponent<Recorder>("d");
-  c->gameObject->SetActive(false);
-  s->hide = b->gameObject;
-  s->show = c->gameObject;
-  scene.Tick(0.016);
-  scene.Tick(0.016);
-  trace.clear();
-  d->enabled = false;
-  scene.Tick(0.016);
-  EXPECT_EQ(trace, (std::vector<std::string>{"s.Update", "b.Update"}));
-  trace.clear();
-  d->enabled = true;
-  s->armed = true;
-  scene.Tick(0.016);
-  EXPECT_EQ(trace, (std::vector<std::string>{"s.Update", "c.Start", "c.Update", "d.Update"}));
-  trace.clear();
-  scene.Tick(0.016);
-  scene.Tick(0.016);
-  EXPECT_EQ(trace, (std::vector<std::string>{"s.Update", "c.Update", "d.Update", "s.Update", "c.Update", "d.Update"}));
-  trace.clear();
-  b->gameObject->SetActive(true);
-  scene.Tick(0.016);
-  EXPECT_EQ(trace, (std::vector<std::string>{"s.Update", "b.Update", "c.Update", "d.Update"}));
-}
+  a->gameObject->AddComponent<Recorder>("a2");  // added last, so it runs last, on the first object
+  Recorder* e = nullptr;
+  using Trace = std::vector<std::string>;
 
-TEST_F(EngineTest, StartOnlyBehaviourStartsInItsPlaceEvenWhenActivatedLater) {
-  struct Starter : Behaviour {
-    Starter() { startOnly = true; }
-    void Start() override { gTrace->push_back("s.Start"); }
-  };
-  scene.CreateObject("a")->AddComponent<Recorder>("a");
-  auto* late = scene.CreateObject("late");
-  late->SetActive(false);
-  late->AddComponent<Starter>();
-  scene.CreateObject("s")->AddComponent<Starter>();
-  scene.CreateObject("b")->AddComponent<Recorder>("b");
   trace.clear();
   scene.Tick(0.016);
-  scene.Tick(0.016);
-  EXPECT_EQ(trace, (std::vector<std::string>{"a.Start", "a.Update", "s.Start", "b.Start", "b.Update", "a.Update",
-                                             "b.Update"}));
-  trace.clear();
-  late->SetActive(true);
-  scene.Tick(0.016);
-  scene.Tick(0.016);
-  EXPECT_EQ(trace, (std::vector<std::string>{"a.Update", "s.Start", "b.Update", "a.Update", "b.Update"}));
-}
+  EXPECT_EQ(trace,
+            (Trace{"a.Start", "a.Update", "c.Start", "c.Update", "d.Start", "d.Update", "a2.Start", "a2.Update"}));
 
-TEST_F(EngineTest, TapOnlyBehavioursUpdateOnlyInPressFramesInTheirPlace) {
-  struct TapRecorder : Recorder {
-    explicit TapRecorder(std::string t) : Recorder(std::move(t)) { ticksOnPointerOnly = true; }
+  trace.clear();
+  a->once = [&] {
+    hidden->SetActive(true);
+    c->gameObject->SetActive(false);
+    scene.Destroy(d->gameObject);
+    e = scene.CreateObject("e")->AddComponent<Recorder>("e");
   };
-  scene.CreateObject("a")->AddComponent<Recorder>("a");
-  scene.CreateObject("t")->AddComponent<TapRecorder>("t");
-  scene.CreateObject("b")->AddComponent<Recorder>("b");
+  scene.Tick(0.016);
+  EXPECT_EQ(trace, (Trace{"a.Update", "e.Awake", "b.Start", "b.Update", "a2.Update"}));
+
   trace.clear();
   scene.Tick(0.016);
-  EXPECT_EQ(trace, (std::vector<std::string>{"a.Start", "a.Update", "b.Start", "b.Update"}));
+  EXPECT_EQ(trace, (Trace{"a.Update", "b.Update", "a2.Update", "e.Start", "e.Update"}));
+
   trace.clear();
-  scene.pendingInput.pointerDown = true;
+  a->once = [&] {
+    b->enabled = false;
+    c->gameObject->SetActive(true);
+    e->transform().SetParent(&off->transform);
+  };
   scene.Tick(0.016);
-  EXPECT_EQ(trace, (std::vector<std::string>{"a.Update", "t.Start", "t.Update", "b.Update"}));
-  trace.clear();
-  scene.Tick(0.016);
-  EXPECT_EQ(trace, (std::vector<std::string>{"a.Update", "b.Update"}));
+  EXPECT_EQ(trace, (Trace{"a.Update", "c.Update", "a2.Update"}));
 }
 
 TEST_F(EngineTest, RoutineWaitsGameTimeAndRunsUpToFirstWaitAtStart) {

@@ -57,13 +57,6 @@ class Behaviour {
   // Components that only hold data (widgets, renderers, colliders) clear
   // this in their constructor: the frame loop never visits them.
   bool ticks = true;
-  // Components whose Update acts only on a pointer press set this as well:
-  // the frame loop visits them only in frames where the pointer went down
-  // (in their usual place in the order), and skips them in all others.
-  bool ticksOnPointerOnly = false;
-  // Components that keep the empty Update and tick only for their Start set
-  // this: once started, the frame loop leaves them out.
-  bool startOnly = false;
   // Active and enabled: the frame loop runs it.
   bool IsLive() const;
 
@@ -86,13 +79,7 @@ class GameObject {
 
   bool activeSelf() const { return active_; }
   bool activeInHierarchy() const;
-  void SetActive(bool value) {
-    if (active_ != value) ++activityGeneration;
-    active_ = value;
-  }
-  // Bumped whenever any object's activity or parent changes: the cached
-  // answers of activeInHierarchy stay valid until then.
-  static inline uint64_t activityGeneration = 1;
+  void SetActive(bool value) { active_ = value; }
 
   template <class T, class... Args>
   T* AddComponent(Args&&... args);
@@ -113,8 +100,6 @@ class GameObject {
   Scene* scene_;
   bool active_ = true;
   bool destroyed_ = false;
-  mutable bool activeCache_ = true;
-  mutable uint64_t activeCacheGeneration_ = 0;
   std::vector<std::unique_ptr<Behaviour>> components_;
 };
 

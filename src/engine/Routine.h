@@ -2,9 +2,9 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <optional>
 #include <utility>
-#include <vector>
 
 // Resumable routines on the frame loop, written as C++20 coroutines:
 //   Routine Deal() { for (...) { ...; co_await WaitSeconds(0.1f); } }
@@ -86,17 +86,12 @@ class RoutineScheduler {
 
  private:
   struct Entry {
-    RoutineHandle id = 0;
     std::coroutine_handle<Routine::promise_type> h;
     bool stopped = false;
     bool running = false;
   };
   void RunEntry(RoutineHandle id);
-  // Entries in start order, which is handle order: a handful are alive at a
-  // time, so a sorted vector beats a tree and allocates nothing per routine.
-  std::vector<Entry>::iterator FindEntry(RoutineHandle id);
-  std::vector<Entry>::const_iterator FindEntry(RoutineHandle id) const;
-  std::vector<Entry> entries_;
-  std::vector<RoutineHandle> dueScratch_;
+  // By handle, which is start order.
+  std::map<RoutineHandle, Entry> entries_;
   RoutineHandle next_ = 1;
 };

@@ -115,20 +115,12 @@ class Scene {
     bool destroyed_ = false;
   };
   void ProcessUIEvents();
-  void RunUpdates(const std::vector<Behaviour*>& list, bool useLiveCache);
-  void RunUpdate(Behaviour* b);
+  void RunUpdates();
   std::vector<std::unique_ptr<Slot>> objects_;
   std::vector<GameObject*> objectList_;
   std::vector<Behaviour*> behaviours_;
+  std::vector<Behaviour*> updaters_;  // those that tick, in creation order
   static inline Scene* current_ = nullptr;
-  std::vector<Behaviour*> updaters_;        // those that tick, in creation order
-  std::vector<Behaviour*> steadyUpdaters_;  // the same without the pointer-only ones
-  // Positions in steadyUpdaters_ of those whose object was active in the hierarchy
-  // (not destroyed) when the activity generation was liveGeneration_ and the list
-  // had liveCount_ entries. Until either changes, the others cannot run.
-  std::vector<uint32_t> liveSteady_;
-  uint64_t liveGeneration_ = 0;
-  size_t liveCount_ = 0;
   bool appPaused_ = false;
   Scene* previous_ = nullptr;
 };

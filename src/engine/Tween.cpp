@@ -180,10 +180,6 @@ size_t TweenManager::ActiveCount() const {
   return std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return t->IsActive(); });
 }
 
-bool TweenManager::AnyActive() const {
-  return std::any_of(tweens_.begin(), tweens_.end(), [](auto& t) { return t->IsActive(); });
-}
-
 void TweenManager::KillAll() {
   for (auto& t : tweens_) t->Kill();
   if (advancing_) return;  // the pass sweeps them out when it ends

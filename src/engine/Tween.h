@@ -103,8 +103,6 @@ class TweenManager {
   void MoveTransform(TweenHandle& tw, Transform* target, Vector3 to, float duration);
   std::optional<double> NextEndTime() const;
   size_t ActiveCount() const;
-  // ActiveCount() > 0, stopping at the first active tween.
-  bool AnyActive() const;
   // Safe from inside a completion: the pass then only skips the killed tweens.
   void KillAll();
   // A shared completion for tweens to join (see Tweener::JoinCompletion).

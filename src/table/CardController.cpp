@@ -85,10 +85,10 @@ void CardController::MoveTo(Vector3 pos, TweenJoinHandle join) {
 }
 
 void CardController::Update() {
-  // The cheap tests first: an idle card costs almost nothing per frame.
-  if (!CanSelect) return;
+  // Only a press on a card that may be picked matters; every other frame ends here.
+  if (!CanSelect || !Input::PointerDown()) return;
   GameManger* gm = GameManger::Instance();
-  if (gm->CurrentState() != GameState::Playing || !Input::PointerDown()) return;
+  if (gm->CurrentState() != GameState::Playing) return;
   if (UiEvents::IsPointerOverScreen()) return;  // a screen over the table takes the touch
   hit = Physics::Raycast(Input::pointerPosition());
   if (!hit || hit.gameObject() != gameObject) return;
