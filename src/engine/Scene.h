@@ -67,7 +67,6 @@ class Scene {
 
   // Application life cycle, delivered to every behaviour.
   void SetApplicationPaused(bool paused);
-  bool applicationPaused() const { return appPaused_; }
   void ApplicationQuit();
 
   RoutineHandle StartRoutine(Routine routine) { return routines.Start(std::move(routine)); }
@@ -122,7 +121,6 @@ class Scene {
   std::vector<Behaviour*> updaters_;  // those that tick, in creation order
   static inline Scene* current_ = nullptr;
   bool appPaused_ = false;
-  Scene* previous_ = nullptr;
 };
 
 template <class T, class... Args>
