@@ -67,15 +67,25 @@ class Behaviour {
   bool destroyed_ = false;
 };
 
+// Names an object without pointing at it: Scene::Find(id) gives the object
+// while it lives and nullptr once it is destroyed. What may outlive an object
+// (a tween) holds this instead of a pointer.
+struct ObjectId {
+  uint64_t scene = 0;  // Scene::id
+  uint32_t index = 0;  // creation order in that scene
+  bool operator==(const ObjectId&) const = default;
+};
+
 class GameObject {
  public:
-  GameObject(Scene* scene, std::string name);
+  GameObject(Scene* scene, ObjectId id, std::string name);
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
 
   std::string name;
   Transform transform{this};
   Scene* scene() const { return scene_; }
+  ObjectId id() const { return id_; }
 
   bool activeSelf() const { return active_; }
   bool activeInHierarchy() const;
@@ -98,6 +108,7 @@ class GameObject {
  private:
   friend class Scene;
   Scene* scene_;
+  ObjectId id_;
   bool active_ = true;
   bool destroyed_ = false;
   std::vector<std::unique_ptr<Behaviour>> components_;

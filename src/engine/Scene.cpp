@@ -67,7 +67,7 @@ void Transform::SetAsLastSibling() {
 }
 
 // ---------- GameObject ----------
-GameObject::GameObject(Scene* scene, std::string n) : name(std::move(n)), scene_(scene) {}
+GameObject::GameObject(Scene* scene, ObjectId id, std::string n) : name(std::move(n)), scene_(scene), id_(id) {}
 
 bool GameObject::activeInHierarchy() const {
   for (const Transform* t = &transform; t; t = t->parent())
@@ -91,10 +91,9 @@ Scene::~Scene() {
 void Scene::MakeCurrent() { current_ = this; }
 
 GameObject* Scene::CreateObject(const std::string& name, Transform* parent) {
-  auto slot = std::make_unique<Slot>();
-  slot->object = std::make_unique<GameObject>(this, name);
-  GameObject* o = slot->object.get();
-  objects_.push_back(std::move(slot));
+  const ObjectId objectId{id, static_cast<uint32_t>(objects_.size())};
+  objects_.push_back(std::make_unique<GameObject>(this, objectId, name));
+  GameObject* o = objects_.back().get();
   objectList_.push_back(o);
   if (parent) o->transform.SetParent(parent);
   dirty = true;
@@ -102,16 +101,18 @@ GameObject* Scene::CreateObject(const std::string& name, Transform* parent) {
 }
 
 void Scene::Destroy(GameObject* object) {
-  if (!object) return;
-  for (auto& s : objects_) {
-    if (s->object.get() != object) continue;
-    s->destroyed_ = true;
-    object->destroyed_ = true;
-    object->SetActive(false);
-    for (auto& c : object->components()) c->destroyed_ = true;
-    std::erase(objectList_, object);
-  }
+  if (IsDestroyed(object)) return;
+  object->destroyed_ = true;
+  object->SetActive(false);
+  for (auto& c : object->components()) c->destroyed_ = true;
+  std::erase(objectList_, object);
   dirty = true;
+}
+
+GameObject* Scene::Find(ObjectId objectId) const {
+  if (objectId.scene != id || objectId.index >= objects_.size()) return nullptr;
+  GameObject* o = objects_[objectId.index].get();
+  return o->destroyed_ ? nullptr : o;
 }
 
 GameObject* Scene::Find(const std::string& name) const {

@@ -72,15 +72,14 @@ void CardController::SetSprieCard(const std::string& sprite) {
   if (ShadowRenderer) ShadowRenderer->sprite = sprite;
 }
 
-// A card moves many times a round: its last flight, once ended, lends its
-// storage to the next (a running one keeps running beside the new one).
+// A flight still running when the next starts keeps running beside it; the later one wins.
 void CardController::MoveTo(Vector3 pos, std::function<void()> onComplete) {
-  Scene::Current()->tweens.MoveTransform(currentTweener, &gameObject->transform, pos, 0.35f);
+  currentTweener = Tween::Move(&gameObject->transform, pos, 0.35f);
   if (onComplete) currentTweener->OnComplete(std::move(onComplete));
 }
 
 void CardController::MoveTo(Vector3 pos, TweenJoinHandle join) {
-  Scene::Current()->tweens.MoveTransform(currentTweener, &gameObject->transform, pos, 0.35f);
+  currentTweener = Tween::Move(&gameObject->transform, pos, 0.35f);
   if (join) currentTweener->JoinCompletion(std::move(join));
 }
 
