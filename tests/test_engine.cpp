@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/RunAfter.h"
@@ -75,91 +76,57 @@ TEST_F(EngineTest, DisabledAndInactiveBehavioursDoNotUpdate) {
   (void)b;
 }
 
-// The frame loop remembers which objects were active while no activity changes;
-// a change made between frames or by an Update in the middle of a pass still
-// counts at once, and `enabled` is read every frame.
-TEST_F(EngineTest, ActivityChangedDuringAPassCountsForTheRestOfThatPass) {
-  struct Switcher : Recorder {
+// One pass over the behaviours in the order they were added: what an earlier
+// Update shows, hides, disables, reparents or destroys counts for the later
+// ones in the same pass; one added during the pass waits for the next frame.
+TEST_F(EngineTest, FrameVisitsActiveBehavioursInCreationOrder) {
+  struct Actor : Recorder {
     using Recorder::Recorder;
-    GameObject* hide = nullptr;
-    GameObject* show = nullptr;
-    bool armed = false;
+    std::function<void()> once;
     void Update() override {
       Recorder::Update();
-      if (!armed) return;
-      armed = false;
-      hide->SetActive(false);
-      show->SetActive(true);
+      if (auto f = std::exchange(once, nullptr)) f();
     }
   };
-  auto* s = scene.CreateObject("s")->AddComponent<Switcher>("s");
-  auto* b = scene.CreateObject("b")->AddComponent<Recorder>("b");
+  auto* hidden = scene.CreateObject("hidden");
+  hidden->SetActive(false);
+  auto* off = scene.CreateObject("off");
+  off->SetActive(false);
+  auto* a = scene.CreateObject("a")->AddComponent<Actor>("a");
+  auto* b = scene.CreateObject("b", &hidden->transform)->AddComponent<Recorder>("b");
   auto* c = scene.CreateObject("c")->AddComponent<Recorder>("c");
   auto* d = scene.CreateObject("d")->AddComponent<Recorder>("d");
-  c->gameObject->SetActive(false);
-  s->hide = b->gameObject;
-  s->show = c->gameObject;
-  scene.Tick(0.016);
-  scene.Tick(0.016);
-  trace.clear();
-  d->enabled = false;
-  scene.Tick(0.016);
-  EXPECT_EQ(trace, (std::vector<std::string>{"s.Update", "b.Update"}));
-  trace.clear();
-  d->enabled = true;
-  s->armed = true;
-  scene.Tick(0.016);
-  EXPECT_EQ(trace, (std::vector<std::string>{"s.Update", "c.Start", "c.Update", "d.Update"}));
-  trace.clear();
-  scene.Tick(0.016);
-  scene.Tick(0.016);
-  EXPECT_EQ(trace, (std::vector<std::string>{"s.Update", "c.Update", "d.Update", "s.Update", "c.Update", "d.Update"}));
-  trace.clear();
-  b->gameObject->SetActive(true);
-  scene.Tick(0.016);
-  EXPECT_EQ(trace, (std::vector<std::string>{"s.Update", "b.Update", "c.Update", "d.Update"}));
-}
+  a->gameObject->AddComponent<Recorder>("a2");  // added last, so it runs last, on the first object
+  Recorder* e = nullptr;
+  using Trace = std::vector<std::string>;
 
-TEST_F(EngineTest, StartOnlyBehaviourStartsInItsPlaceEvenWhenActivatedLater) {
-  struct Starter : Behaviour {
-    Starter() { startOnly = true; }
-    void Start() override { gTrace->push_back("s.Start"); }
-  };
-  scene.CreateObject("a")->AddComponent<Recorder>("a");
-  auto* late = scene.CreateObject("late");
-  late->SetActive(false);
-  late->AddComponent<Starter>();
-  scene.CreateObject("s")->AddComponent<Starter>();
-  scene.CreateObject("b")->AddComponent<Recorder>("b");
   trace.clear();
   scene.Tick(0.016);
-  scene.Tick(0.016);
-  EXPECT_EQ(trace, (std::vector<std::string>{"a.Start", "a.Update", "s.Start", "b.Start", "b.Update", "a.Update",
-                                             "b.Update"}));
-  trace.clear();
-  late->SetActive(true);
-  scene.Tick(0.016);
-  scene.Tick(0.016);
-  EXPECT_EQ(trace, (std::vector<std::string>{"a.Update", "s.Start", "b.Update", "a.Update", "b.Update"}));
-}
+  EXPECT_EQ(trace,
+            (Trace{"a.Start", "a.Update", "c.Start", "c.Update", "d.Start", "d.Update", "a2.Start", "a2.Update"}));
 
-TEST_F(EngineTest, TapOnlyBehavioursUpdateOnlyInPressFramesInTheirPlace) {
-  struct TapRecorder : Recorder {
-    explicit TapRecorder(std::string t) : Recorder(std::move(t)) { ticksOnPointerOnly = true; }
+  trace.clear();
+  a->once = [&] {
+    hidden->SetActive(true);
+    c->gameObject->SetActive(false);
+    scene.Destroy(d->gameObject);
+    e = scene.CreateObject("e")->AddComponent<Recorder>("e");
   };
-  scene.CreateObject("a")->AddComponent<Recorder>("a");
-  scene.CreateObject("t")->AddComponent<TapRecorder>("t");
-  scene.CreateObject("b")->AddComponent<Recorder>("b");
+  scene.Tick(0.016);
+  EXPECT_EQ(trace, (Trace{"a.Update", "e.Awake", "b.Start", "b.Update", "a2.Update"}));
+
   trace.clear();
   scene.Tick(0.016);
-  EXPECT_EQ(trace, (std::vector<std::string>{"a.Start", "a.Update", "b.Start", "b.Update"}));
+  EXPECT_EQ(trace, (Trace{"a.Update", "b.Update", "a2.Update", "e.Start", "e.Update"}));
+
   trace.clear();
-  scene.pendingInput.pointerDown = true;
+  a->once = [&] {
+    b->enabled = false;
+    c->gameObject->SetActive(true);
+    e->transform().SetParent(&off->transform);
+  };
   scene.Tick(0.016);
-  EXPECT_EQ(trace, (std::vector<std::string>{"a.Update", "t.Start", "t.Update", "b.Update"}));
-  trace.clear();
-  scene.Tick(0.016);
-  EXPECT_EQ(trace, (std::vector<std::string>{"a.Update", "b.Update"}));
+  EXPECT_EQ(trace, (Trace{"a.Update", "c.Update", "a2.Update"}));
 }
 
 TEST_F(EngineTest, RoutineWaitsGameTimeAndRunsUpToFirstWaitAtStart) {
@@ -261,18 +228,62 @@ TEST_F(EngineTest, MoveTweenEasesOutQuadAndCompletes) {
   EXPECT_FLOAT_EQ(o->transform.position().x, 100.0f);
 }
 
-TEST_F(EngineTest, KilledTweenStopsWithoutCompletion) {
+// Killed before it begins, in flight, or by an earlier tween's completion in
+// the same frame: the tween stays where it is and never completes.
+TEST_F(EngineTest, KilledTweenStopsWhereItIsWithoutCompletion) {
+  enum class When { InDelay, InFlight, ByEarlierCompletion };
+  for (When when : {When::InDelay, When::InFlight, When::ByEarlierCompletion}) {
+    SCOPED_TRACE(static_cast<int>(when));
+    Scene fresh;
+    auto* o = fresh.CreateObject("card");
+    auto* other = fresh.CreateObject("other");
+    bool done = false;
+    float xAtKill = -1;
+    TweenHandle tw;
+    // Started first, so it completes before `tw` is advanced in that frame.
+    Tween::Move(&other->transform, {1, 0, 0}, 0.1f)->OnComplete([&] {
+      if (when != When::ByEarlierCompletion) return;
+      xAtKill = o->transform.position().x;
+      tw->Kill();
+    });
+    tw = Tween::Move(&o->transform, {100, 0, 0}, 0.35f);
+    tw->OnComplete([&] { done = true; })->SetDelay(when == When::InDelay ? 0.3f : 0.0f);
+    if (when != When::ByEarlierCompletion) {
+      fresh.StepSeconds(0.05);
+      xAtKill = o->transform.position().x;
+      tw->Kill();
+    }
+    fresh.StepSeconds(1.0);
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(tw->IsActive());
+    EXPECT_FALSE(tw->IsComplete());
+    EXPECT_EQ(fresh.tweens.ActiveCount(), 0u);
+    EXPECT_FLOAT_EQ(o->transform.position().x, xAtKill);
+    if (when == When::InDelay)
+      EXPECT_FLOAT_EQ(xAtKill, 0.0f);
+    else
+      EXPECT_GT(xAtKill, 0.0f);
+  }
+  scene.MakeCurrent();
+}
+
+// A card's next flight may start while the last one still runs: both run to
+// their end and the later one sets the position each frame.
+TEST_F(EngineTest, TwoMovesOfOneObjectRunSideBySideAndTheLaterWins) {
   auto* o = scene.CreateObject("card");
-  bool done = false;
-  auto tw = Tween::Move(&o->transform, {100, 0, 0}, 0.35f);
-  tw->OnComplete([&] { done = true; });
+  int firstRuns = 0, secondRuns = 0;
+  Tween::Move(&o->transform, {4, 0, 0}, 0.5f)->OnComplete([&] { ++firstRuns; });
   scene.StepSeconds(0.1);
-  float x = o->transform.position().x;
-  tw->Kill();
-  scene.StepSeconds(1.0);
-  EXPECT_FALSE(done);
-  EXPECT_FLOAT_EQ(o->transform.position().x, x);
-  EXPECT_FALSE(tw->IsActive());
+  Tween::Move(&o->transform, {0, 8, 0}, 0.2f)->OnComplete([&] { ++secondRuns; });
+  EXPECT_EQ(scene.tweens.ActiveCount(), 2u);
+  scene.StepSeconds(0.25);
+  EXPECT_EQ(secondRuns, 1);
+  EXPECT_EQ(firstRuns, 0);
+  scene.StepSeconds(0.01);
+  EXPECT_NE(o->transform.position().y, 8.0f);  // the first one moves the card again
+  scene.StepSeconds(0.5);
+  EXPECT_EQ(firstRuns, 1);
+  EXPECT_FLOAT_EQ(o->transform.position().x, 4.0f);
 }
 
 TEST_F(EngineTest, CompletionMayStartANewTween) {
@@ -322,80 +333,6 @@ TEST_F(EngineTest, KilledTweenNeverCountsIntoItsJoin) {
   EXPECT_EQ(runs, 0);
 }
 
-TEST_F(EngineTest, ReusedTweenStorageNeverBelongsToALiveTweenAndStartsFresh) {
-  auto* o = scene.CreateObject("card");
-  std::vector<TweenHandle> live;
-  int oldRuns = 0;
-  for (int i = 0; i < 8; ++i) {
-    live.push_back(Tween::Move(&o->transform, {1, 0, 0}, 0.1f));
-    live.back()->OnComplete([&] { ++oldRuns; })->SetDelay(5.0f)->SetEase(Ease::Linear);
-  }
-  // Let half of them go: their storage may be handed out again.
-  for (int i = 0; i < 4; ++i) live[static_cast<size_t>(i)]->Kill();
-  scene.Tick(0.01);
-  live.erase(live.begin(), live.begin() + 4);
-  std::vector<GameObject*> targets;
-  std::vector<TweenHandle> fresh;
-  for (int i = 0; i < 8; ++i) {
-    targets.push_back(scene.CreateObject("fresh"));
-    fresh.push_back(Tween::Move(&targets.back()->transform, {0, 2, 0}, 0.1f));
-  }
-  std::vector<const Tweener*> seen;
-  for (auto& h : live) seen.push_back(h.get());
-  for (auto& h : fresh) {
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), h.get()), 0);
-    seen.push_back(h.get());
-    EXPECT_TRUE(h->IsActive());
-    EXPECT_FALSE(h->IsComplete());
-    EXPECT_FLOAT_EQ(h->duration(), 0.1f);
-  }
-  // The new tweens run with no leftover delay, ease or completion.
-  for (auto& h : live) h->Kill();
-  scene.StepSeconds(0.05);
-  for (GameObject* t : targets) EXPECT_NEAR(t->transform.position().y, 2.0f * 0.75f, 0.1f);  // out-quad half way
-  scene.StepSeconds(0.1);
-  for (GameObject* t : targets) EXPECT_FLOAT_EQ(t->transform.position().y, 2.0f);
-  EXPECT_EQ(oldRuns, 0);
-  for (auto& h : fresh) EXPECT_TRUE(h->IsComplete());
-}
-
-TEST_F(EngineTest, HandleMoveReusesOnlyAnEndedTweenNoOneElseHolds) {
-  auto* o = scene.CreateObject("card");
-  int firstRuns = 0, secondRuns = 0;
-  TweenHandle tw;
-  scene.tweens.MoveTransform(tw, &o->transform, {4, 0, 0}, 0.2f);
-  tw->OnComplete([&] { ++firstRuns; })->SetDelay(0.1f)->SetEase(Ease::Linear);
-  const Tweener* first = tw.get();
-  // Still running: a second move runs beside it and the later one wins each frame.
-  scene.StepSeconds(0.15);
-  scene.tweens.MoveTransform(tw, &o->transform, {0, 0, 0}, 0.35f);
-  tw->OnComplete([&] { ++secondRuns; });
-  EXPECT_NE(tw.get(), first);
-  EXPECT_EQ(scene.tweens.ActiveCount(), 2u);
-  scene.StepSeconds(1.0);
-  EXPECT_EQ(firstRuns, 1);
-  EXPECT_EQ(secondRuns, 1);
-  EXPECT_FLOAT_EQ(o->transform.position().x, 0.0f);
-
-  // Ended and held only here: the storage is reused, with nothing of the old move left.
-  const Tweener* second = tw.get();
-  scene.tweens.MoveTransform(tw, &o->transform, {0, 8, 0}, 0.2f);
-  EXPECT_EQ(tw.get(), second);
-  EXPECT_TRUE(tw->IsActive());
-  scene.StepSeconds(0.1);
-  EXPECT_NEAR(o->transform.position().y, 8.0f * 0.75f, 0.2f);  // no delay, out-quad again
-  scene.StepSeconds(0.15);
-  EXPECT_FLOAT_EQ(o->transform.position().y, 8.0f);
-  EXPECT_EQ(secondRuns, 1);
-
-  // Ended but also held elsewhere: that holder keeps its ended tween.
-  TweenHandle other = tw;
-  scene.tweens.MoveTransform(tw, &o->transform, {0, 0, 0}, 0.2f);
-  EXPECT_NE(tw.get(), other.get());
-  EXPECT_TRUE(other->IsComplete());
-  EXPECT_FALSE(other->IsActive());
-}
-
 TEST_F(EngineTest, KillAllFromACompletionStopsTheRestOfThePass) {
   auto* a = scene.CreateObject("a");
   auto* b = scene.CreateObject("b");
@@ -411,6 +348,88 @@ TEST_F(EngineTest, KillAllFromACompletionStopsTheRestOfThePass) {
   scene.StepSeconds(0.2);
   EXPECT_TRUE(lateDone);
   EXPECT_FLOAT_EQ(a->transform.position().x, 5.0f);
+}
+
+TEST_F(EngineTest, ObjectIdFindsTheLiveObjectOfItsOwnSceneOnly) {
+  auto* a = scene.CreateObject("a");
+  auto* b = scene.CreateObject("b");
+  EXPECT_EQ(scene.Find(a->id()), a);
+  EXPECT_EQ(scene.Find(b->id()), b);
+  EXPECT_FALSE(a->id() == b->id());
+  scene.Destroy(a);
+  EXPECT_EQ(scene.Find(a->id()), nullptr);
+  EXPECT_EQ(scene.Find(b->id()), b);
+  {
+    Scene other;
+    EXPECT_EQ(other.Find(b->id()), nullptr);
+    GameObject* first = other.CreateObject("first");  // the same place in its own scene
+    EXPECT_EQ(first->id().index, a->id().index);
+    EXPECT_EQ(scene.Find(first->id()), nullptr);
+  }
+  scene.MakeCurrent();
+}
+
+// A tween whose object is destroyed, before it begins or in flight, ends at
+// once: the object keeps the value it had, the completion never runs and its
+// join never counts it. A tween on another object goes on.
+TEST_F(EngineTest, TweenOnADestroyedObjectEndsItselfAndTouchesNothing) {
+  struct Kind {
+    const char* name;
+    std::function<TweenHandle(GameObject*)> start;
+    std::function<float(const GameObject*)> read;
+    float end;
+  };
+  const std::vector<Kind> kinds{
+      {"move",
+       [](GameObject* o) {
+         return Tween::Move(&o->transform, {100, 0, 0}, 0.5f);
+       },
+       [](const GameObject* o) { return o->transform.position().x; }, 100},
+      {"scale",
+       [](GameObject* o) {
+         return Tween::Scale(&o->transform, {3, 3, 3}, 0.5f);
+       },
+       [](const GameObject* o) { return o->transform.localScale.x; }, 3},
+      {"fade", [](GameObject* o) { return Tween::Fade(o->GetComponent<Image>(), 0, 0.5f); },
+       [](const GameObject* o) { return o->GetComponent<Image>()->color.a; }, 0},
+  };
+  for (const Kind& kind : kinds) {
+    for (float delay : {0.0f, 0.5f}) {
+      SCOPED_TRACE(std::string(kind.name) + (delay > 0 ? " in its delay" : " in flight"));
+      Scene fresh;
+      auto* target = fresh.CreateObject("target");
+      target->AddComponent<Image>();
+      auto* other = fresh.CreateObject("other");
+      other->AddComponent<Image>();
+      int completions = 0, joined = 0;
+      TweenJoinHandle join = TweenManager::Join(2, [&] { ++joined; });
+      TweenHandle tw = kind.start(target);
+      tw->SetDelay(delay)->OnComplete([&] { ++completions; })->JoinCompletion(join);
+      TweenHandle bystander = kind.start(other);
+      bystander->SetDelay(delay)->JoinCompletion(join);
+      const float initial = kind.read(target);
+      fresh.StepSeconds(0.2);
+      const float before = kind.read(target);
+      if (delay > 0)
+        EXPECT_EQ(before, initial);
+      else
+        EXPECT_NE(before, initial);
+
+      fresh.Destroy(target);
+      fresh.StepSeconds(0.05);
+      EXPECT_FALSE(tw->IsActive());
+      EXPECT_FALSE(tw->IsComplete());
+      EXPECT_EQ(fresh.tweens.ActiveCount(), 1u);
+      fresh.StepSeconds(1.5);
+      EXPECT_EQ(kind.read(target), before);  // the scene keeps a destroyed object's memory
+      EXPECT_EQ(completions, 0);
+      EXPECT_EQ(join->arrived, 1);
+      EXPECT_EQ(joined, 0);
+      EXPECT_TRUE(bystander->IsComplete());
+      EXPECT_FLOAT_EQ(kind.read(other), kind.end);
+    }
+  }
+  scene.MakeCurrent();
 }
 
 TEST_F(EngineTest, AdvanceToNextEventJumpsStraightToWakeUps) {

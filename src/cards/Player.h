@@ -27,7 +27,6 @@ class Player : public Behaviour {
   std::vector<Group> currentGroups;
   float SpacingCard = 1;
 
-  Player() { startOnly = true; }  // no Update of its own
   void Start() override { Init(); }
 
   int Score() const { return score; }

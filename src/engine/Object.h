@@ -57,13 +57,6 @@ class Behaviour {
   // Components that only hold data (widgets, renderers, colliders) clear
   // this in their constructor: the frame loop never visits them.
   bool ticks = true;
-  // Components whose Update acts only on a pointer press set this as well:
-  // the frame loop visits them only in frames where the pointer went down
-  // (in their usual place in the order), and skips them in all others.
-  bool ticksOnPointerOnly = false;
-  // Components that keep the empty Update and tick only for their Start set
-  // this: once started, the frame loop leaves them out.
-  bool startOnly = false;
   // Active and enabled: the frame loop runs it.
   bool IsLive() const;
 
@@ -74,25 +67,29 @@ class Behaviour {
   bool destroyed_ = false;
 };
 
+// Names an object without pointing at it: Scene::Find(id) gives the object
+// while it lives and nullptr once it is destroyed. What may outlive an object
+// (a tween) holds this instead of a pointer.
+struct ObjectId {
+  uint64_t scene = 0;  // Scene::id
+  uint32_t index = 0;  // creation order in that scene
+  bool operator==(const ObjectId&) const = default;
+};
+
 class GameObject {
  public:
-  GameObject(Scene* scene, std::string name);
+  GameObject(Scene* scene, ObjectId id, std::string name);
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
 
   std::string name;
   Transform transform{this};
   Scene* scene() const { return scene_; }
+  ObjectId id() const { return id_; }
 
   bool activeSelf() const { return active_; }
   bool activeInHierarchy() const;
-  void SetActive(bool value) {
-    if (active_ != value) ++activityGeneration;
-    active_ = value;
-  }
-  // Bumped whenever any object's activity or parent changes: the cached
-  // answers of activeInHierarchy stay valid until then.
-  static inline uint64_t activityGeneration = 1;
+  void SetActive(bool value) { active_ = value; }
 
   template <class T, class... Args>
   T* AddComponent(Args&&... args);
@@ -111,10 +108,9 @@ class GameObject {
  private:
   friend class Scene;
   Scene* scene_;
+  ObjectId id_;
   bool active_ = true;
   bool destroyed_ = false;
-  mutable bool activeCache_ = true;
-  mutable uint64_t activeCacheGeneration_ = 0;
   std::vector<std::unique_ptr<Behaviour>> components_;
 };
 

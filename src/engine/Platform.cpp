@@ -2,8 +2,8 @@
 
 namespace {
 Platform gDefault;
-Platform* gCurrent = &gDefault;
+Platform* gPlatform = &gDefault;
 }  // namespace
 
-Platform& Platform::Current() { return *gCurrent; }
-void Platform::Set(Platform* platform) { gCurrent = platform ? platform : &gDefault; }
+Platform& Platform::Current() { return *gPlatform; }
+void Platform::Set(Platform* platform) { gPlatform = platform ? platform : &gDefault; }

@@ -1,7 +1,7 @@
 #include "engine/Routine.h"
 
-#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 constexpr double kTimeEpsilon = 1e-7;
@@ -35,20 +35,8 @@ bool Routine::promise_type::CallbackAwaiter::await_suspend(std::coroutine_handle
 }
 
 RoutineScheduler::~RoutineScheduler() {
-  for (auto& e : entries_)
+  for (auto& [id, e] : entries_)
     if (e.h) e.h.destroy();
-}
-
-std::vector<RoutineScheduler::Entry>::iterator RoutineScheduler::FindEntry(RoutineHandle id) {
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
-                             [](const Entry& e, RoutineHandle key) { return e.id < key; });
-  return it != entries_.end() && it->id == id ? it : entries_.end();
-}
-
-std::vector<RoutineScheduler::Entry>::const_iterator RoutineScheduler::FindEntry(RoutineHandle id) const {
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
-                             [](const Entry& e, RoutineHandle key) { return e.id < key; });
-  return it != entries_.end() && it->id == id ? it : entries_.end();
 }
 
 RoutineHandle RoutineScheduler::Start(Routine routine) {
@@ -57,71 +45,68 @@ RoutineHandle RoutineScheduler::Start(Routine routine) {
   h.promise().scheduler = this;
   RoutineHandle id = next_++;
   h.promise().id = id;
-  entries_.push_back(Entry{id, h});
+  entries_[id] = Entry{h};
   RunEntry(id);
   return id;
 }
 
 void RoutineScheduler::RunEntry(RoutineHandle id) {
-  auto it = FindEntry(id);
+  auto it = entries_.find(id);
   if (it == entries_.end()) return;
-  it->running = true;
-  auto h = it->h;
-  h.resume();
-  // The routine may have started or stopped others: the entry may have moved.
-  it = FindEntry(id);
-  it->running = false;
-  if (h.done() || it->stopped) {
-    h.destroy();
+  Entry& e = it->second;  // map entries stay put while the routine starts or stops others
+  e.running = true;
+  e.h.resume();
+  e.running = false;
+  if (e.h.done() || e.stopped) {
+    e.h.destroy();
     entries_.erase(it);
   }
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
-  auto it = FindEntry(handle);
+  auto it = entries_.find(handle);
   if (it == entries_.end()) return;
-  if (it->running) {
-    it->stopped = true;  // destroyed when it suspends
+  if (it->second.running) {
+    it->second.stopped = true;  // destroyed when it suspends
     return;
   }
-  it->h.destroy();
+  it->second.h.destroy();
   entries_.erase(it);
 }
 
 void RoutineScheduler::ResumeWaiting(RoutineHandle id) {
-  auto it = FindEntry(id);
-  if (it == entries_.end() || it->stopped || it->running || !it->h.promise().waitingCallback) return;
-  it->h.promise().waitingCallback = false;
+  auto it = entries_.find(id);
+  if (it == entries_.end()) return;
+  Entry& e = it->second;
+  if (e.stopped || e.running || !e.h.promise().waitingCallback) return;
+  e.h.promise().waitingCallback = false;
   RunEntry(id);
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
-  auto it = FindEntry(handle);
-  return it != entries_.end() && !it->stopped;
+  auto it = entries_.find(handle);
+  return it != entries_.end() && !it->second.stopped;
 }
 
 void RoutineScheduler::Resume(double t, uint64_t f) {
   now = t;
   frame = f;
-  // A routine resumed here could tick a nested frame; that one gets its own list.
+  // Listed first: a resumed routine may start or stop others.
   std::vector<RoutineHandle> due;
-  due.swap(dueScratch_);
-  due.clear();
-  for (const Entry& e : entries_) {
+  for (const auto& [id, e] : entries_) {
     const auto& p = e.h.promise();
-    if (!e.stopped && !p.waitingCallback && p.suspendFrame < f && p.wakeTime <= t + kTimeEpsilon) due.push_back(e.id);
+    if (!e.stopped && !p.waitingCallback && p.suspendFrame < f && p.wakeTime <= t + kTimeEpsilon) due.push_back(id);
   }
   for (RoutineHandle id : due) {
-    auto it = FindEntry(id);
-    if (it == entries_.end() || it->stopped) continue;
+    auto it = entries_.find(id);
+    if (it == entries_.end() || it->second.stopped) continue;
     RunEntry(id);
   }
-  due.swap(dueScratch_);
 }
 
 std::optional<double> RoutineScheduler::NextWakeTime() const {
   std::optional<double> best;
-  for (const Entry& e : entries_) {
+  for (const auto& [id, e] : entries_) {
     if (e.stopped || e.h.promise().waitingCallback) continue;
     double w = e.h.promise().wakeTime;
     if (!best || w < *best) best = w;

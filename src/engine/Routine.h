@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
-#include <vector>
 
 // Resumable routines on the frame loop, written as C++20 coroutines:
 //   Routine Deal() { for (...) { ...; co_await WaitSeconds(0.1f); } }
@@ -105,7 +105,6 @@ class RoutineScheduler {
 
  private:
   struct Entry {
-    RoutineHandle id = 0;
     std::coroutine_handle<Routine::promise_type> h;
     bool stopped = false;
     bool running = false;
@@ -114,11 +113,7 @@ class RoutineScheduler {
   void RunEntry(RoutineHandle id);
   // Resumes a routine whose callback has come, unless it was stopped meanwhile.
   void ResumeWaiting(RoutineHandle id);
-  // Entries in start order, which is handle order: a handful are alive at a
-  // time, so a sorted vector beats a tree and allocates nothing per routine.
-  std::vector<Entry>::iterator FindEntry(RoutineHandle id);
-  std::vector<Entry>::const_iterator FindEntry(RoutineHandle id) const;
-  std::vector<Entry> entries_;
-  std::vector<RoutineHandle> dueScratch_;
+  // By handle, which is start order.
+  std::map<RoutineHandle, Entry> entries_;
   RoutineHandle next_ = 1;
 };

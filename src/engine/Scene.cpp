@@ -10,7 +10,6 @@
 #include "engine/UI.h"
 
 namespace {
-Scene* gCurrent = nullptr;
 constexpr float kDragThresholdPixels = 12.0f;
 }  // namespace
 
@@ -46,7 +45,6 @@ void Transform::SetParent(Transform* newParent) {
     if (p == this) return;  // no cycles
   if (parent_) std::erase(parent_->children_, this);
   parent_ = newParent;
-  ++GameObject::activityGeneration;
   if (parent_) parent_->children_.push_back(this);
 }
 
@@ -69,14 +67,12 @@ void Transform::SetAsLastSibling() {
 }
 
 // ---------- GameObject ----------
-GameObject::GameObject(Scene* scene, std::string n) : name(std::move(n)), scene_(scene) {}
+GameObject::GameObject(Scene* scene, ObjectId id, std::string n) : name(std::move(n)), scene_(scene), id_(id) {}
 
 bool GameObject::activeInHierarchy() const {
-  if (activeCacheGeneration_ == activityGeneration) return activeCache_;
-  const Transform* p = transform.parent();
-  activeCache_ = active_ && (!p || p->gameObject->activeInHierarchy());
-  activeCacheGeneration_ = activityGeneration;
-  return activeCache_;
+  for (const Transform* t = &transform; t; t = t->parent())
+    if (!t->gameObject->active_) return false;
+  return true;
 }
 
 // ---------- Scene ----------
@@ -89,16 +85,15 @@ Scene::Scene() : id(NextSceneId()) { MakeCurrent(); }
 
 Scene::~Scene() {
   tweens.KillAll();
-  if (gCurrent == this) gCurrent = current_ = nullptr;
+  if (current_ == this) current_ = nullptr;
 }
 
-void Scene::MakeCurrent() { gCurrent = current_ = this; }
+void Scene::MakeCurrent() { current_ = this; }
 
 GameObject* Scene::CreateObject(const std::string& name, Transform* parent) {
-  auto slot = std::make_unique<Slot>();
-  slot->object = std::make_unique<GameObject>(this, name);
-  GameObject* o = slot->object.get();
-  objects_.push_back(std::move(slot));
+  const ObjectId objectId{id, static_cast<uint32_t>(objects_.size())};
+  objects_.push_back(std::make_unique<GameObject>(this, objectId, name));
+  GameObject* o = objects_.back().get();
   objectList_.push_back(o);
   if (parent) o->transform.SetParent(parent);
   dirty = true;
@@ -106,16 +101,18 @@ GameObject* Scene::CreateObject(const std::string& name, Transform* parent) {
 }
 
 void Scene::Destroy(GameObject* object) {
-  if (!object) return;
-  for (auto& s : objects_) {
-    if (s->object.get() != object) continue;
-    s->destroyed_ = true;
-    object->destroyed_ = true;
-    object->SetActive(false);
-    for (auto& c : object->components()) c->destroyed_ = true;
-    std::erase(objectList_, object);
-  }
+  if (IsDestroyed(object)) return;
+  object->destroyed_ = true;
+  object->SetActive(false);
+  for (auto& c : object->components()) c->destroyed_ = true;
+  std::erase(objectList_, object);
   dirty = true;
+}
+
+GameObject* Scene::Find(ObjectId objectId) const {
+  if (objectId.scene != id || objectId.index >= objects_.size()) return nullptr;
+  GameObject* o = objects_[objectId.index].get();
+  return o->destroyed_ ? nullptr : o;
 }
 
 GameObject* Scene::Find(const std::string& name) const {
@@ -126,9 +123,7 @@ GameObject* Scene::Find(const std::string& name) const {
 
 void Scene::RegisterBehaviour(Behaviour* b) {
   behaviours_.push_back(b);
-  if (!b->ticks) return;
-  updaters_.push_back(b);
-  if (!b->ticksOnPointerOnly) steadyUpdaters_.push_back(b);
+  if (b->ticks) updaters_.push_back(b);
 }
 
 float Scene::CanvasScale() const {
@@ -174,63 +169,27 @@ void Scene::Tick(double dt) {
   tweens.BeginFrame(time);
   ProcessUIEvents();
 
-  // Update in creation order; behaviours added during the pass wait for the next frame.
-  if (input.pointerDown)
-    RunUpdates(updaters_, false);
-  else
-    RunUpdates(steadyUpdaters_, true);
-
+  RunUpdates();
   routines.Resume(time, frameCount);
-  const bool animating = tweens.AnyActive();
+  if (tweens.ActiveCount() > 0) dirty = true;
   tweens.Advance(deltaTime);
-  if (animating) dirty = true;
   MainThreadDispatcher::Instance().Drain();
 }
 
-inline void Scene::RunUpdate(Behaviour* b) {
-  if (!b->started_) {
-    b->started_ = true;
-    b->Start();
-    if (b->destroyed_ || !b->IsLive()) return;
-  }
-  b->Update();
-}
-
-// Most frames change no object's activity: the behaviours of inactive objects
-// are then known not to run, and only the remembered active ones are visited.
-// Once something changes activity during the pass, the rest of the list is
-// checked one by one as before.
-void Scene::RunUpdates(const std::vector<Behaviour*>& list, bool useLiveCache) {
-  const size_t count = list.size();
-  const uint64_t generation = GameObject::activityGeneration;
-  size_t from = 0;
-  if (useLiveCache && liveGeneration_ == generation && liveCount_ == count) {
-    const size_t live = liveSteady_.size();
-    size_t k = 0;
-    for (; k < live; ++k) {
-      Behaviour* b = list[liveSteady_[k]];
-      if (!b->destroyed_ && b->enabled) RunUpdate(b);
-      if (GameObject::activityGeneration != generation) break;
+// Update in creation order. Activity is read as each behaviour's turn comes, so
+// what an earlier Update shows or hides counts in the same pass; behaviours
+// added during the pass wait for the next frame.
+void Scene::RunUpdates() {
+  const size_t count = updaters_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Behaviour* b = updaters_[i];
+    if (b->destroyed_ || !b->IsLive()) continue;
+    if (!b->started_) {
+      b->started_ = true;
+      b->Start();
+      if (b->destroyed_ || !b->IsLive()) continue;
     }
-    if (k == live) return;
-    from = liveSteady_[k] + 1;
-  }
-
-  // The full pass; when nothing changes activity along it, it leaves the
-  // active ones for the next frames.
-  const bool record = useLiveCache && from == 0;
-  if (record) liveSteady_.clear();
-  for (size_t i = from; i < count; ++i) {
-    Behaviour* b = list[i];
-    const bool active = !b->destroyed_ && b->gameObject && b->gameObject->activeInHierarchy();
-    if (active && b->enabled) RunUpdate(b);
-    if (record && active && !(b->startOnly && b->started_)) liveSteady_.push_back(static_cast<uint32_t>(i));
-  }
-  if (record && GameObject::activityGeneration == generation) {
-    liveGeneration_ = generation;
-    liveCount_ = count;
-  } else if (useLiveCache) {
-    liveGeneration_ = 0;
+    b->Update();
   }
 }
 
@@ -278,11 +237,11 @@ void Scene::ApplicationQuit() {
 
 // ---------- frame clock accessors ----------
 namespace Time {
-float deltaTime() { return gCurrent ? gCurrent->deltaTime : 0; }
-float unscaledDeltaTime() { return gCurrent ? gCurrent->unscaledDeltaTime : 0; }
-double time() { return gCurrent ? gCurrent->time : 0; }
-double unscaledTime() { return gCurrent ? gCurrent->unscaledTime : 0; }
-unsigned long long frameCount() { return gCurrent ? gCurrent->frameCount : 0; }
+float deltaTime() { return Scene::Current() ? Scene::Current()->deltaTime : 0; }
+float unscaledDeltaTime() { return Scene::Current() ? Scene::Current()->unscaledDeltaTime : 0; }
+double time() { return Scene::Current() ? Scene::Current()->time : 0; }
+double unscaledTime() { return Scene::Current() ? Scene::Current()->unscaledTime : 0; }
+unsigned long long frameCount() { return Scene::Current() ? Scene::Current()->frameCount : 0; }
 }  // namespace Time
 
 namespace Application {
@@ -291,20 +250,20 @@ void Quit() { Platform::Current().Quit(); }
 }  // namespace Application
 
 namespace Input {
-bool PointerDown(int button) { return button == 0 && gCurrent && gCurrent->input.pointerDown; }
-bool PointerUp(int button) { return button == 0 && gCurrent && gCurrent->input.pointerUp; }
-bool PointerHeld(int button) { return button == 0 && gCurrent && gCurrent->input.pointerHeld; }
-Vector2 pointerPosition() { return gCurrent ? gCurrent->input.pointerPosition : Vector2{}; }
-bool GetKeyDown(KeyCode key) { return gCurrent && gCurrent->input.keysDown.count(key) > 0; }
+bool PointerDown(int button) { return button == 0 && Scene::Current() && Scene::Current()->input.pointerDown; }
+bool PointerUp(int button) { return button == 0 && Scene::Current() && Scene::Current()->input.pointerUp; }
+bool PointerHeld(int button) { return button == 0 && Scene::Current() && Scene::Current()->input.pointerHeld; }
+Vector2 pointerPosition() { return Scene::Current() ? Scene::Current()->input.pointerPosition : Vector2{}; }
+bool GetKeyDown(KeyCode key) { return Scene::Current() && Scene::Current()->input.keysDown.count(key) > 0; }
 }  // namespace Input
 
 namespace Screen {
-int width() { return gCurrent ? gCurrent->input.screenWidth : 0; }
-int height() { return gCurrent ? gCurrent->input.screenHeight : 0; }
+int width() { return Scene::Current() ? Scene::Current()->input.screenWidth : 0; }
+int height() { return Scene::Current() ? Scene::Current()->input.screenHeight : 0; }
 }  // namespace Screen
 
 namespace UiEvents {
-bool IsPointerOverScreen() { return gCurrent && gCurrent->uiUnderPointer != nullptr; }
+bool IsPointerOverScreen() { return Scene::Current() && Scene::Current()->uiUnderPointer != nullptr; }
 }  // namespace UiEvents
 
 // ---------- UI events ----------

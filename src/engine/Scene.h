@@ -30,12 +30,14 @@ class Scene {
   // Marks an object destroyed: inactive for good, its components never run again.
   void Destroy(GameObject* object);
   bool IsDestroyed(const GameObject* object) const { return !object || object->scene() != this || object->destroyed_; }
+  // The object named by `id` while it lives in this scene; nullptr otherwise.
+  GameObject* Find(ObjectId id) const;
 
   template <class T>
   T* FindObjectOfType() const {
     for (auto& o : objects_) {
       if (o->destroyed_) continue;
-      if (auto* t = o->object->template GetComponent<T>()) return t;
+      if (auto* t = o->template GetComponent<T>()) return t;
     }
     return nullptr;
   }
@@ -44,7 +46,7 @@ class Scene {
     std::vector<T*> out;
     for (auto& o : objects_) {
       if (o->destroyed_) continue;
-      for (auto& c : o->object->components())
+      for (auto& c : o->components())
         if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     }
     return out;
@@ -67,7 +69,6 @@ class Scene {
 
   // Application life cycle, delivered to every behaviour.
   void SetApplicationPaused(bool paused);
-  bool applicationPaused() const { return appPaused_; }
   void ApplicationQuit();
 
   RoutineHandle StartRoutine(Routine routine) { return routines.Start(std::move(routine)); }
@@ -78,7 +79,7 @@ class Scene {
   InputState input;  // this frame's snapshot
 
   RoutineScheduler routines;
-  TweenManager tweens;
+  TweenManager tweens{*this};
 
   double time = 0;
   double unscaledTime = 0;
@@ -110,27 +111,15 @@ class Scene {
 
  private:
   friend class GameObject;
-  struct Slot {
-    std::unique_ptr<GameObject> object;
-    bool destroyed_ = false;
-  };
   void ProcessUIEvents();
-  void RunUpdates(const std::vector<Behaviour*>& list, bool useLiveCache);
-  void RunUpdate(Behaviour* b);
-  std::vector<std::unique_ptr<Slot>> objects_;
-  std::vector<GameObject*> objectList_;
+  void RunUpdates();
+  // Every object ever made, destroyed ones included, indexed by ObjectId::index.
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<GameObject*> objectList_;  // the live ones
   std::vector<Behaviour*> behaviours_;
+  std::vector<Behaviour*> updaters_;  // those that tick, in creation order
   static inline Scene* current_ = nullptr;
-  std::vector<Behaviour*> updaters_;        // those that tick, in creation order
-  std::vector<Behaviour*> steadyUpdaters_;  // the same without the pointer-only ones
-  // Positions in steadyUpdaters_ of those whose object was active in the hierarchy
-  // (not destroyed) when the activity generation was liveGeneration_ and the list
-  // had liveCount_ entries. Until either changes, the others cannot run.
-  std::vector<uint32_t> liveSteady_;
-  uint64_t liveGeneration_ = 0;
-  size_t liveCount_ = 0;
   bool appPaused_ = false;
-  Scene* previous_ = nullptr;
 };
 
 template <class T, class... Args>

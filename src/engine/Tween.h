@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/Object.h"
 
-class Transform;
+class Graphic;
+class Scene;
 
 // One completion shared by several tweens: `done` runs once, when the
 // `expected`-th of them has completed. A killed tween never counts.
@@ -40,8 +42,9 @@ inline float ApplyEase(Ease ease, float t) {
   return t;
 }
 
-// One running tween. Handles stay valid after the tween ended; Kill() stops it
-// without running its completion.
+// One running tween. Handles stay valid after the tween ended. Kill() stops it
+// without running its completion; so does the end of its target object: a
+// tween on an object that is gone touches nothing, not even through its completion.
 class Tweener {
  public:
   Tweener* OnComplete(std::function<void()> fn) {
@@ -64,18 +67,15 @@ class Tweener {
   void Kill() { killed_ = true; }
   bool IsActive() const { return !killed_ && !completed_; }
   bool IsComplete() const { return completed_; }
-  float duration() const { return duration_; }
   double EndTime() const { return startTime_ + delay_ + duration_; }
 
  private:
   friend class TweenManager;
+  std::function<void()> onStart_;     // takes the start values once the delay has passed
   std::function<void(float)> apply_;  // eased progress 0..1
-  // A move needs no closures: it is the common tween (every card flight).
-  Transform* moveTarget_ = nullptr;
-  Vector3 moveFrom_{}, moveTo_{};
-  std::function<void()> onStart_;  // captures start values when the delay has passed
   std::function<void()> onComplete_;
   TweenJoinHandle join_;
+  std::optional<ObjectId> target_;  // looked up each frame, never held
   float duration_ = 0;
   float delay_ = 0;
   float elapsed_ = 0;
@@ -87,24 +87,24 @@ class Tweener {
 };
 using TweenHandle = std::shared_ptr<Tweener>;
 
+// The tweens of one scene, advanced by its frame loop.
 class TweenManager {
  public:
+  explicit TweenManager(const Scene& scene) : scene_(scene) {}
+  TweenManager(const TweenManager&) = delete;
+
   // Generic tween: `begin` runs when the tween starts moving (after its delay),
-  // `apply` receives the eased progress.
-  TweenHandle To(std::function<void()> begin, std::function<void(float)> apply, float duration);
+  // `apply` receives the eased progress. With a `target` object, the tween ends
+  // as if killed once that object is destroyed: neither runs again.
+  TweenHandle To(std::function<void()> begin, std::function<void(float)> apply, float duration,
+                 const GameObject* target = nullptr);
   // Marks the tweens that exist as the frame begins; only those advance in
   // this frame, so a tween started during a frame first moves in the next one.
   void BeginFrame(double frameTime);
   // Advances the marked tweens; completions may start new ones.
   void Advance(float dt);
-  TweenHandle MoveTransform(Transform* target, Vector3 to, float duration);
-  // The same move, made in `tw`'s storage when `tw` is the only hold on an
-  // ended tween (it has left the list); otherwise a new tween. `tw` is then the new move.
-  void MoveTransform(TweenHandle& tw, Transform* target, Vector3 to, float duration);
   std::optional<double> NextEndTime() const;
   size_t ActiveCount() const;
-  // ActiveCount() > 0, stopping at the first active tween.
-  bool AnyActive() const;
   // Safe from inside a completion: the pass then only skips the killed tweens.
   void KillAll();
   // A shared completion for tweens to join (see Tweener::JoinCompletion).
@@ -113,17 +113,18 @@ class TweenManager {
   double now = 0;
 
  private:
+  const Scene& scene_;  // where targets are looked up
   std::vector<TweenHandle> tweens_;
   size_t boundary_ = 0;
   bool advancing_ = false;
 };
 
-// Convenience tweens over the current scene's tween manager.
+// Convenience tweens over the current scene's tween manager. Each targets the
+// object it changes (the transform's or the graphic's).
 namespace Tween {
 TweenHandle Move(Transform* t, Vector3 to, float duration);
 TweenHandle Scale(Transform* t, Vector3 to, float duration);
-TweenHandle Fade(float* alpha, float to, float duration);
-TweenHandle Float(float from, float to, float duration, std::function<void(float)> setter);
+TweenHandle Fade(Graphic* graphic, float to, float duration);  // the colour's alpha
 // Runs only its completion after `duration` (a pure delay in tween time).
 TweenHandle Delay(float duration);
 }  // namespace Tween

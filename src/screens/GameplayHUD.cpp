@@ -177,8 +177,8 @@ void GameplayHUD::UpdateStatusPlayer(PlayTurn player, PlayerHUDStatus status) {
 
 void GameplayHUD::PlayAnimPlayerStatus(Image* img, float timeExist) {
   if (!img) return;
-  Tween::Fade(&img->color.a, 1, kBadgeFadeSeconds)->OnComplete([this, img, timeExist] {
-    RunAfter([img] { Tween::Fade(&img->color.a, 0, kBadgeFadeSeconds); }, timeExist);
+  Tween::Fade(img, 1, kBadgeFadeSeconds)->OnComplete([this, img, timeExist] {
+    RunAfter([img] { Tween::Fade(img, 0, kBadgeFadeSeconds); }, timeExist);
   });
 }
 
@@ -271,10 +271,10 @@ void GameplayHUD::ShowBonusScoreAnim(PlayTurn player, int bonus, std::function<v
   Text* txt = player == PlayTurn::Player1 ? TxtBonusPlayer_1 : player == PlayTurn::Player2 ? TxtBonusPlayer_2 : nullptr;
   if (!txt) return;
   txt->text = "+" + std::to_string(bonus);
-  Tween::Fade(&txt->color.a, 1, kBonusFadeSeconds)->OnComplete([this, txt, onComplete = std::move(onComplete)] {
+  Tween::Fade(txt, 1, kBonusFadeSeconds)->OnComplete([this, txt, onComplete = std::move(onComplete)] {
     RunAfter(
         [txt, onComplete] {
-          Tween::Fade(&txt->color.a, 0, kBonusFadeSeconds)->OnComplete([onComplete] {
+          Tween::Fade(txt, 0, kBonusFadeSeconds)->OnComplete([onComplete] {
             if (onComplete) onComplete();
           });
         },

@@ -4,9 +4,7 @@
 
 NotificationManager::NotificationManager(std::shared_ptr<NotificationScheduler> scheduler,
                                          std::shared_ptr<WallClock> clock)
-    : scheduler_(std::move(scheduler)), clock_(clock ? std::move(clock) : WallClock::System()) {
-  startOnly = true;  // no Update of its own
-}
+    : scheduler_(std::move(scheduler)), clock_(clock ? std::move(clock) : WallClock::System()) {}
 
 void NotificationManager::Awake() { CancelAll(); }
 

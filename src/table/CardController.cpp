@@ -73,23 +73,22 @@ void CardController::SetSprieCard(const std::string& sprite) {
   if (ShadowRenderer) ShadowRenderer->sprite = sprite;
 }
 
-// A card moves many times a round: its last flight, once ended, lends its
-// storage to the next (a running one keeps running beside the new one).
+// A flight still running when the next starts keeps running beside it; the later one wins.
 void CardController::MoveTo(Vector3 pos, std::function<void()> onComplete) {
-  Scene::Current()->tweens.MoveTransform(currentTweener, &gameObject->transform, pos, kCardFlightSeconds);
+  currentTweener = Tween::Move(&gameObject->transform, pos, kCardFlightSeconds);
   if (onComplete) currentTweener->OnComplete(std::move(onComplete));
 }
 
 void CardController::MoveTo(Vector3 pos, TweenJoinHandle join) {
-  Scene::Current()->tweens.MoveTransform(currentTweener, &gameObject->transform, pos, kCardFlightSeconds);
+  currentTweener = Tween::Move(&gameObject->transform, pos, kCardFlightSeconds);
   if (join) currentTweener->JoinCompletion(std::move(join));
 }
 
 void CardController::Update() {
-  // The cheap tests first: an idle card costs almost nothing per frame.
-  if (!CanSelect) return;
+  // Only a press on a card that may be picked matters; every other frame ends here.
+  if (!CanSelect || !Input::PointerDown()) return;
   GameManger* gm = GameManger::Instance();
-  if (gm->CurrentState() != GameState::Playing || !Input::PointerDown()) return;
+  if (gm->CurrentState() != GameState::Playing) return;
   if (UiEvents::IsPointerOverScreen()) return;  // a screen over the table takes the touch
   hit = Physics::Raycast(Input::pointerPosition());
   if (!hit || hit.gameObject() != gameObject) return;

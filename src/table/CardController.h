@@ -13,8 +13,7 @@
 // The object on the table that shows one card: face or back, shadow and meld mark.
 class CardController : public Behaviour {
  public:
-  CardController() { ticksOnPointerOnly = true; }  // Update only handles a tap on the card
-  std::vector<std::string> GroupMarks;             // meld mark pictures by meld number
+  std::vector<std::string> GroupMarks;  // meld mark pictures by meld number
   SpriteRenderer* FaceDownRenderer = nullptr;
   SpriteRenderer* FaceUpRenderer = nullptr;
   SpriteRenderer* ShadowRenderer = nullptr;

@@ -20,7 +20,6 @@ class SimplePoolManager : public Singleton<SimplePoolManager> {
   std::vector<GameObject*> cardRoundScorePool;
   std::vector<RoundItemHUD*> roundItemPool;
 
-  SimplePoolManager() { startOnly = true; }  // no Update of its own
   void Start() override;
   // Fills the pools once; Start calls it, a scene builder may call it earlier.
   void Fill();

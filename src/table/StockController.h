@@ -11,7 +11,6 @@ class CardController;
 // One pile on the table: the face-down stock or the face-up discard pile.
 class StockController : public Behaviour {
  public:
-  StockController() { ticksOnPointerOnly = true; }  // Update only handles a tap on the pile
   StockType Type = StockType::FaceDown;
   SpriteRenderer* CardSpriteRenderer = nullptr;
   SpriteRenderer* CardBackSpriteRenderer = nullptr;
