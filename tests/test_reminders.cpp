@@ -1,4 +1,5 @@
-// Reminder notifications: the day table, the life cycle, and the local scheduler.
+// Reminder notifications: the day table, the life cycle, the local scheduler and
+// the session scheduler that shows them after the game has closed.
 #include <dbus/dbus.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,7 +9,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "ServicesFixture.h"
@@ -19,6 +23,7 @@
 #include "services/LocalReminders.h"
 #include "services/NotificationManager.h"
 #include "services/ScriptedClients.h"
+#include "services/SessionScheduler.h"
 
 namespace {
 
@@ -448,4 +453,286 @@ TEST(DbusNotifierTest, ShowsAndClosesThroughTheDesktopsNotificationService) {
   std::lock_guard lock(service.mutex);
   EXPECT_EQ(service.notified, std::vector<std::string>{"Gin Rummy|We are missing you , want to play?"});
   EXPECT_EQ(service.closed, std::vector<uint32_t>{42});
+}
+
+// ---------- the session scheduler: reminders after the game has closed ----------
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProgram = "/usr/games/gin-rummy";
+
+// Hands out unit names and records the jobs asked for (id, due), for the tests that need no commands.
+class FakeSessionScheduler : public SessionScheduler {
+ public:
+  using Started = std::vector<std::pair<int, int64_t>>;
+  explicit FakeSessionScheduler(std::shared_ptr<Started> started = std::make_shared<Started>())
+      : started_(std::move(started)) {}
+  std::optional<std::string> Start(int id, int64_t due) override {
+    started_->push_back({id, due});
+    return "gin-rummy-reminder-0000beef-" + std::to_string(id);
+  }
+  void Stop(const std::string&) override {}
+
+ private:
+  std::shared_ptr<Started> started_;
+};
+
+}  // namespace
+
+// The game against stand-ins for systemd-run and systemctl at the front of
+// PATH, which write their name and arguments, one a line, to a file. The data
+// directory's name holds what a shell would act on.
+class SessionTimerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MainThreadDispatcher::Instance().Clear();
+    const char* path = std::getenv("PATH");
+    oldPath = path ? path : "";
+    dataDir = dir.File("data $(touch pwned); `touch pwned` 'q\" *");
+    fs::create_directories(dataDir);
+    fs::create_directories(bin);
+    StandIns(0, 0, "");
+    UsePath(bin + ":" + oldPath);
+  }
+  void TearDown() override { UsePath(oldPath); }
+  static void UsePath(const std::string& path) { setenv("PATH", path.c_str(), 1); }
+
+  // systemd-run exits with `runStatus`, systemctl with `ctlStatus`, both saying `message` on stderr.
+  void StandIns(int runStatus, int ctlStatus, const std::string& message) const {
+    for (auto [name, status] : {std::pair{"systemd-run", runStatus}, std::pair{"systemctl", ctlStatus}}) {
+      const std::string script = bin + "/" + name;
+      std::ofstream(script) << "#!/bin/sh\n{ printf '%s\\n' \"${0##*/}\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; "
+                               "done; echo ==; } >> '"
+                            << calls << "'\necho '" << message << "' >&2\nexit " << status << "\n";
+      fs::permissions(script, fs::perms::owner_all);
+    }
+  }
+  // Each command run so far: its name and arguments.
+  std::vector<std::vector<std::string>> Calls() const {
+    std::vector<std::vector<std::string>> out(1);
+    std::ifstream in(calls);
+    for (std::string line; std::getline(in, line);) {
+      if (line == "==")
+        out.emplace_back();
+      else
+        out.back().push_back(line);
+    }
+    out.pop_back();
+    return out;
+  }
+  void ForgetCalls() const { fs::remove(calls); }
+
+  std::shared_ptr<LocalReminderScheduler> MakeScheduler(std::unique_ptr<SessionScheduler> session) {
+    return std::make_shared<LocalReminderScheduler>(dataDir, clock, std::make_unique<RecordingNotifier>(log), false,
+                                                    std::move(session));
+  }
+  // A game started: its reminder manager's first frame run, and the scheduler's work done.
+  void Start(std::unique_ptr<SessionScheduler> session) {
+    scheduler = MakeScheduler(std::move(session));
+    scene = std::make_unique<Scene>();
+    scene->CreateObject("NotificationManager")->AddComponent<NotificationManager>(scheduler, clock);
+    scene->Tick(1.0 / 60);
+    scheduler->RunPending();
+  }
+  void Start() { Start(std::make_unique<SystemdUserScheduler>(kProgram, dataDir)); }
+  void Close() {
+    scene->ApplicationQuit();
+    scene.reset();
+    scheduler.reset();
+  }
+  std::vector<LocalReminderScheduler::Pending> OnDisk() const {
+    std::vector<LocalReminderScheduler::Pending> list;
+    std::ifstream in(fs::path(dataDir) / LocalReminderScheduler::kFileName);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_TRUE(LocalReminderScheduler::Parse(text.str(), list));
+    return list;
+  }
+  std::string Unit(int id) const { return SystemdUserScheduler(kProgram, dataDir).UnitName(id); }
+  std::vector<std::string> TimerFor(int id, const std::string& when) const {
+    return {"systemd-run",
+            "--user",
+            "--quiet",
+            "--collect",
+            "--unit=" + Unit(id),
+            "--on-calendar=" + when,
+            "--timer-property=AccuracySec=1min",
+            "--description=Gin Rummy reminder " + std::to_string(id),
+            "--",
+            kProgram,
+            "--data-dir",
+            dir.path + "/data $$(touch pwned); `touch pwned` 'q\" *",  // "$$": a literal "$" to the service manager
+            "--show-reminder",
+            std::to_string(id)};
+  }
+
+  ServicesTempDir dir;
+  std::string bin = dir.File("bin");
+  std::string calls = dir.File("calls.txt");
+  std::string dataDir;
+  std::string oldPath;
+  std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(FixedClock::Local(2024, 6, 7, 9, 0, kZone), kZone);
+  std::shared_ptr<RecordingNotifier::Log> log = std::make_shared<RecordingNotifier::Log>();
+  std::shared_ptr<LocalReminderScheduler> scheduler;
+  std::unique_ptr<Scene> scene;
+};
+
+TEST_F(SessionTimerTest, TheCloseAsksForATimerPerReminderAndTheNextStartStopsThem) {
+  Start();
+  EXPECT_TRUE(Calls().empty());  // nothing to stop: no close before
+  scene->SetApplicationPaused(true);
+  scheduler->RunPending();
+  EXPECT_TRUE(Calls().empty());  // minimised: the game shows them itself
+  Close();
+
+  // Left on Friday 09:00 at UTC+02:00: Saturday and Sunday 09:00 there.
+  EXPECT_EQ(Calls(), (std::vector<std::vector<std::string>>{TimerFor(1, "2024-06-08 07:00:00 UTC"),
+                                                            TimerFor(2, "2024-06-09 07:00:00 UTC")}));
+  EXPECT_FALSE(fs::exists(dir.File("pwned")));
+  EXPECT_FALSE(fs::exists("pwned"));
+  std::vector<LocalReminderScheduler::Pending> list = OnDisk();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].timer, Unit(1));
+  EXPECT_EQ(list[1].timer, Unit(2));
+  EXPECT_TRUE(SystemdUserScheduler::IsReminderUnit(Unit(1)));
+  EXPECT_NE(Unit(1), SystemdUserScheduler(kProgram, dir.File("other")).UnitName(1));
+
+  // The next start: a timer that has run already is no longer loaded (status 5), which is no failure.
+  ForgetCalls();
+  StandIns(0, 5, "Unit not loaded.");
+  Debug::ClearRecent();
+  clock->now += kDay / 2;
+  Start();
+  EXPECT_EQ(Calls(), (std::vector<std::vector<std::string>>{{"systemctl", "--user", "stop", Unit(1) + ".timer"},
+                                                            {"systemctl", "--user", "stop", Unit(2) + ".timer"}}));
+  EXPECT_EQ(CountLinesContaining("no session scheduler"), 0);
+  EXPECT_TRUE(OnDisk().empty());
+  EXPECT_TRUE(log->shown.empty());
+}
+
+TEST_F(SessionTimerTest, OnlyTheIdReachesTheCommandNeverTheText) {
+  clock->now = 1717750800000;  // 2024-06-07 09:00:00 UTC
+  scheduler = MakeScheduler(std::make_unique<SystemdUserScheduler>(kProgram, dataDir));
+  NotificationContent content = NotificationManager::ReminderContent();
+  content.title = "$(reboot) `halt`";
+  content.text = "x; shutdown -h now | tee out & echo \"$HOME\" > f";
+  scheduler->ScheduleOneTime(7, 1500, content);  // due at 09:00:01.5: its timer a moment later, never earlier
+  scheduler.reset();
+  EXPECT_EQ(Calls(), std::vector<std::vector<std::string>>{TimerFor(7, "2024-06-07 09:00:02 UTC")});
+  EXPECT_EQ(OnDisk().at(0).content, content);  // the text stays in the file, for the job to show
+}
+
+TEST_F(SessionTimerTest, WithNoSchedulerTheCloseLogsOnceAndKeepsTheFileAsBefore) {
+  struct Case {
+    const char* name;
+    bool onPath;
+    int callsAsked;      // the first failure ends the tries
+    const char* logged;  // in the one log line
+  };
+  const Case cases[] = {
+      {"not on PATH", false, 0, "systemd-run: No such file or directory"},
+      {"no user bus", true, 1, "systemd-run: Failed to connect to bus: No medium found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForgetCalls();
+    StandIns(1, 1, "Failed to connect to bus: No medium found");
+    UsePath(c.onPath ? bin : dir.File("empty"));
+    Debug::ClearRecent();
+    Start();
+    Close();
+    EXPECT_EQ(static_cast<int>(Calls().size()), c.callsAsked);
+    EXPECT_EQ(CountLinesContaining("no session scheduler"), 1);
+    EXPECT_EQ(CountLinesContaining(c.logged), 1);
+    std::vector<LocalReminderScheduler::Pending> list = OnDisk();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_TRUE(list[0].timer.empty() && list[1].timer.empty());
+    // The next start has no timer to stop and cancels them as before.
+    Start();
+    EXPECT_EQ(static_cast<int>(Calls().size()), c.callsAsked);
+    EXPECT_TRUE(OnDisk().empty());
+    scene.reset();
+    scheduler.reset();
+  }
+}
+
+// What `gin-rummy --show-reminder ID` does with the file a close left.
+TEST_F(SessionTimerTest, TheJobShowsItsReminderOnceAndTakesItOut) {
+  auto started = std::make_shared<FakeSessionScheduler::Started>();
+  Start(std::make_unique<FakeSessionScheduler>(started));
+  scene->SetApplicationPaused(true);
+  scheduler->RunPending();
+  // Written at a pause, not handed over: no job may show it.
+  EXPECT_FALSE(
+      LocalReminderScheduler(dataDir, clock, std::make_unique<RecordingNotifier>(log), false).ShowHandedOver(1));
+  const int64_t leftAt = clock->now;
+  scene->ApplicationQuit();
+  scene.reset();
+  EXPECT_TRUE(started->empty());  // handed over when the scheduler goes
+  scheduler.reset();
+  EXPECT_EQ(*started, (FakeSessionScheduler::Started{{1, leftAt + kDay}, {2, leftAt + 2 * kDay}}));
+
+  clock->now = leftAt + kDay;
+  {
+    LocalReminderScheduler job(dataDir, clock, std::make_unique<RecordingNotifier>(log), false);
+    EXPECT_TRUE(job.ShowHandedOver(1));
+    EXPECT_FALSE(job.ShowHandedOver(1));  // shown already
+    EXPECT_FALSE(job.ShowHandedOver(3));  // never scheduled
+  }
+  EXPECT_EQ(log->shown, std::vector<int>{1});
+  std::vector<LocalReminderScheduler::Pending> list = OnDisk();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].id, 2);
+  EXPECT_EQ(list[0].timer, "gin-rummy-reminder-0000beef-2");
+
+  // The next start stops the one left; a name in the file that no close could have made reaches no command.
+  std::string text = LocalReminderScheduler(dataDir, clock, nullptr, false).Serialize(list);
+  text.replace(text.find("gin-rummy-reminder-0000beef-2"), 29, "--user");
+  std::ofstream(fs::path(dataDir) / LocalReminderScheduler::kFileName) << text;
+  Debug::ClearRecent();
+  Start();
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(CountLinesContaining("not a reminder's timer: --user"), 1);
+}
+
+TEST(SessionCommandTest, RunsWithoutAShellAndWaitsABoundedTime) {
+  CommandResult said = RunCommand({"sh", "-c", "echo 'no bus' >&2; exit 3"}, 5000);
+  EXPECT_TRUE(said.started);
+  EXPECT_FALSE(said.timedOut);
+  EXPECT_EQ(said.exitStatus, 3);
+  EXPECT_EQ(said.error, "no bus\n");
+
+  CommandResult literal = RunCommand({"test", "$(false)", "=", "$(false)"}, 5000);  // no expansion: equal strings
+  EXPECT_EQ(literal.exitStatus, 0);
+
+  const auto before = std::chrono::steady_clock::now();
+  CommandResult hung = RunCommand({"sleep", "30"}, 100);
+  EXPECT_TRUE(hung.started && hung.timedOut);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+
+  CommandResult missing = RunCommand({"no-such-command-here"}, 5000);
+  EXPECT_FALSE(missing.started);
+  EXPECT_EQ(missing.error, "No such file or directory");
+
+  EXPECT_EQ(fs::path(OwnExecutable()).filename(), "ginrummy_tests");
+}
+
+TEST(DbusNotifierTest, TheJobShowsItsReminderThroughTheDesktopsNotificationService) {
+  if (std::system("command -v dbus-daemon >/dev/null 2>&1") != 0) GTEST_SKIP() << "no dbus-daemon on this machine";
+  FakeNotificationService service;
+  ASSERT_TRUE(service.Start());
+  ServicesTempDir dir;
+  auto clock = std::make_shared<FixedClock>(FixedClock::Local(2024, 6, 7, 9, 0, kZone), kZone);
+  {
+    LocalReminderScheduler closing(dir.path, clock, nullptr, false, std::make_unique<FakeSessionScheduler>());
+    closing.ScheduleOneTime(1, kDay, NotificationManager::ReminderContent());
+  }
+  clock->now += kDay;
+  LocalReminderScheduler job(dir.path, clock,
+                             std::make_unique<SessionNotifier>(std::make_unique<DbusNotifier>(service.address)), false);
+  EXPECT_TRUE(job.ShowHandedOver(1));
+  std::lock_guard lock(service.mutex);
+  EXPECT_EQ(service.notified, std::vector<std::string>{"Gin Rummy|We are missing you , want to play?"});
 }

@@ -393,15 +393,21 @@ TEST(ServicesCommandLine, PushMessageAndAdvertOptions) {
   EXPECT_DOUBLE_EQ(*p.options.adsFirstAfter, 1.5);
   EXPECT_TRUE(ParseCommandLine({"--push-message="}).ok());  // an empty sender is still a message
   EXPECT_EQ(ParseCommandLine({}).options.adsFailLoads, 0);
+  EXPECT_EQ(ParseCommandLine({"--show-reminder", "2"}).options.showReminder, 2);
+  EXPECT_FALSE(ParseCommandLine({}).options.showReminder.has_value());
 
   for (const std::vector<std::string>& bad : {std::vector<std::string>{"--ads-fail-loads", "-1"},
                                               {"--ads-fail-loads", "x"},
                                               {"--ads-first-after", "-2"},
-                                              {"--push-message"}}) {
+                                              {"--push-message"},
+                                              {"--show-reminder", ""},
+                                              {"--show-reminder", "1x"},
+                                              {"--show-reminder=one"},
+                                              {"--show-reminder", "99999999999"}}) {
     EXPECT_FALSE(ParseCommandLine(bad).ok()) << bad[0];
   }
   const std::string help = UsageText("gin-rummy");
-  for (const char* opt : {"--push-message", "--ads-fail-loads", "--ads-first-after"})
+  for (const char* opt : {"--push-message", "--ads-fail-loads", "--ads-first-after", "--show-reminder"})
     EXPECT_NE(help.find(opt), std::string::npos) << opt;
 }
 

@@ -25,7 +25,9 @@
 #include "sdl/SdlFrontEnd.h"
 #include "services/DbusNotifier.h"
 #include "services/LocalClients.h"
+#include "services/LocalReminders.h"
 #include "services/ServicesSetup.h"
+#include "services/SessionScheduler.h"
 #include "sim/Demo.h"
 #include "sim/RoundRecorder.h"
 #include "sim/Simulator.h"
@@ -81,6 +83,16 @@ int RunSimulate(const CommandLineOptions& options) {
   return result.ok ? 0 : 3;
 }
 
+// The session scheduler's job after the game has closed: one reminder to the
+// desktop's notifications (else the log), no window.
+int RunShowReminder(const std::string& dataDir, int id) {
+  LocalReminderScheduler reminders(dataDir, WallClock::System(), MakeDesktopNotifier(), false);
+  if (reminders.ShowHandedOver(id)) return 0;
+  Debug::Log("reminders: no reminder " + std::to_string(id) + " waits for a timer");
+  std::cerr << kProgram << ": no reminder " << id << " waits in " << reminders.FilePath() << '\n';
+  return 1;
+}
+
 // The development log goes to the data directory; an old long log is kept aside once.
 void OpenLog(const std::string& dataDir) {
   namespace fs = std::filesystem;
@@ -129,6 +141,7 @@ int main(int argc, char** argv) {
   }
   OpenLog(dataDir);
   Debug::Log(std::string(kProgram) + " " + GINRUMMY_VERSION + " starting, data in " + dataDir);
+  if (options.showReminder) return RunShowReminder(dataDir, *options.showReminder);
   // A demo plays matches of its own: the player's saved round, history and
   // statistics stay as they are.
   Preferences::SetStore(options.demo ? PrefStore::InMemory() : PrefStore::OpenFile(dataDir));
@@ -152,7 +165,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   Platform::Set(&frontEnd.platform());
-  ServicesSetup::Current() = ServicesSetup::Desktop(dataDir, MakeDesktopNotifier, options.adsFailLoads);
+  // A scripted run (a screenshot, or a set number of frames or seconds) leaves
+  // the user's session alone: its reminders stay in the file.
+  ServicesSetup::SessionFactory makeSession;
+  if (!options.frames && !options.after && options.screenshot.empty())
+    makeSession = [dataDir] { return std::make_unique<SystemdUserScheduler>(OwnExecutable(), dataDir); };
+  ServicesSetup::Current() = ServicesSetup::Desktop(dataDir, MakeDesktopNotifier, makeSession, options.adsFailLoads);
   if (options.adsFirstAfter) ServicesSetup::Current().firstAdvertAfter = static_cast<float>(*options.adsFirstAfter);
   int status = 0;
   {

@@ -75,6 +75,13 @@ bool Seed(CommandLineOptions& o, const std::string& v) {
   o.seed = n;
   return true;
 }
+bool ReminderId(CommandLineOptions& o, const std::string& v) {
+  int id = 0;
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), id);
+  if (v.empty() || ec != std::errc() || end != v.data() + v.size()) return false;
+  o.showReminder = id;
+  return true;
+}
 bool AdvertFailures(CommandLineOptions& o, const std::string& v) { return ParseNumber(v, o.adsFailLoads); }
 bool Screen(CommandLineOptions& o, const std::string& v) {
   if (!ScreenOpener::IsKnown(v)) return false;
@@ -115,6 +122,10 @@ const CommandLineOption kOptions[] = {
     {"--demo", "LEVEL", "watch the computer play both seats at LEVEL in the window", LevelName<&O::demo>},
     {"--push-message", "FROM", "leave a push message from FROM for the running game and exit",
      AnyText<&O::pushMessage>},
+    {"--show-reminder", "ID",
+     "show reminder ID of the data directory on the desktop and exit\n"
+     "(the session's timer runs this after the game has closed)",
+     ReminderId},
     {"--ads-fail-loads", "N", "the next N advert loads fail", AdvertFailures},
     {"--ads-first-after", "SECONDS", "the first advert may show after SECONDS (default 20)",
      Seconds<&O::adsFirstAfter>},

@@ -32,6 +32,8 @@ struct CommandLineOptions {
   // Online services: a push message to leave for a running game, then exit;
   // advert loads to fail; seconds before the first advert may show.
   std::optional<std::string> pushMessage;
+  // The session scheduler's job after a quit: show this reminder, then exit.
+  std::optional<int> showReminder;
   int adsFailLoads = 0;
   std::optional<double> adsFirstAfter;
 };

@@ -24,10 +24,12 @@ void LogNotifier::Close(uint32_t handle) { Debug::Log("reminder notification " +
 // ---------- scheduler ----------
 
 LocalReminderScheduler::LocalReminderScheduler(std::string dataDir, std::shared_ptr<WallClock> clock,
-                                               std::unique_ptr<DesktopNotifier> notifier, bool timerThread)
+                                               std::unique_ptr<DesktopNotifier> notifier, bool timerThread,
+                                               std::unique_ptr<SessionScheduler> session)
     : dataDir_(std::move(dataDir)),
       clock_(clock ? std::move(clock) : WallClock::System()),
-      notifier_(notifier ? std::move(notifier) : std::make_unique<LogNotifier>()) {
+      notifier_(notifier ? std::move(notifier) : std::make_unique<LogNotifier>()),
+      session_(std::move(session)) {
   Load();
   if (timerThread) timer_ = std::thread([this] { TimerLoop(); });
 }
@@ -41,7 +43,10 @@ LocalReminderScheduler::~LocalReminderScheduler() {
     wake_.notify_all();
     timer_.join();
   }
-  // Whatever changed last reaches the disk before the process ends.
+  // Whatever changed last reaches the disk before the process ends, with the
+  // jobs that show the reminders still waiting.
+  RunPending();
+  HandOver();
   RunPending();
 }
 
@@ -61,7 +66,15 @@ void LocalReminderScheduler::Load() {
     Debug::LogWarning("reminders: " + path + " is not a reminder list; it will be replaced");
     return;
   }
-  for (Pending& p : loaded) p.inherited = true;
+  for (Pending& p : loaded) {
+    p.inherited = true;
+    // The last close's jobs are stopped (by the first RunPending), and the file forgets them.
+    if (session_ && !p.timer.empty()) {
+      timersToStop_.push_back(std::move(p.timer));
+      p.timer.clear();
+      dirty_ = true;
+    }
+  }
   pending_ = std::move(loaded);
 }
 
@@ -83,6 +96,7 @@ std::string LocalReminderScheduler::Serialize(const std::vector<Pending>& pendin
     r["channel"] = p.content.channel;
     r["actions"] = p.content.actions;
     r["repeats"] = p.content.repeats;
+    if (!p.timer.empty()) r["timer"] = p.timer;
     list.push_back(std::move(r));
   }
   Json::Value root = Json::Value::object();
@@ -116,6 +130,7 @@ bool LocalReminderScheduler::Parse(const std::string& text, std::vector<Pending>
       c.channel = r.value("channel", "");
       if (r.contains("actions")) c.actions = r["actions"].get<std::vector<std::string>>();
       c.repeats = r.value("repeats", false);
+      p.timer = r.value("timer", "");
       list.push_back(std::move(p));
     }
   } catch (const std::exception&) {
@@ -129,7 +144,7 @@ void LocalReminderScheduler::ScheduleOneTime(int id, int64_t delayMilliseconds, 
   {
     std::lock_guard lock(mutex_);
     std::erase_if(pending_, [id](const Pending& p) { return p.id == id; });
-    pending_.push_back({id, clock_->NowMilliseconds() + delayMilliseconds, content, false});
+    pending_.push_back({id, clock_->NowMilliseconds() + delayMilliseconds, content, false, ""});
     dirty_ = true;
   }
   wake_.notify_all();
@@ -164,7 +179,7 @@ std::vector<uint32_t> LocalReminderScheduler::ShownHandles() const {
 }
 
 bool LocalReminderScheduler::WorkDue() const {
-  if (dirty_ || !toClose_.empty()) return true;
+  if (dirty_ || !toClose_.empty() || !timersToStop_.empty()) return true;
   const int64_t now = clock_->NowMilliseconds();
   return std::any_of(pending_.begin(), pending_.end(),
                      [now](const Pending& p) { return !p.inherited && p.due <= now; });
@@ -172,8 +187,52 @@ bool LocalReminderScheduler::WorkDue() const {
 
 void LocalReminderScheduler::RunPending() {
   std::lock_guard run(runMutex_);
+  StopLastTimers();
   bool again = true;
   while (again) again = RunOnce();
+}
+
+void LocalReminderScheduler::StopLastTimers() {
+  std::vector<std::string> units;
+  {
+    std::lock_guard lock(mutex_);
+    units.swap(timersToStop_);
+  }
+  for (const std::string& unit : units) session_->Stop(unit);
+}
+
+void LocalReminderScheduler::HandOver() {
+  if (!session_) return;
+  std::vector<Pending> waiting;
+  {
+    std::lock_guard lock(mutex_);
+    for (const Pending& p : pending_)
+      if (!p.inherited && p.timer.empty()) waiting.push_back(p);
+  }
+  for (const Pending& p : waiting) {
+    std::optional<std::string> unit = session_->Start(p.id, p.due);
+    if (!unit) break;  // the session scheduler has logged why
+    std::lock_guard lock(mutex_);
+    for (Pending& q : pending_)
+      if (q.id == p.id) q.timer = *unit;
+    dirty_ = true;
+  }
+}
+
+bool LocalReminderScheduler::ShowHandedOver(int id) {
+  std::optional<Pending> found;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(pending_.begin(), pending_.end(),
+                           [id](const Pending& p) { return p.id == id && !p.timer.empty(); });
+    if (it == pending_.end()) return false;
+    found = std::move(*it);
+    pending_.erase(it);
+    dirty_ = true;
+  }
+  notifier_->Show(found->id, found->content);  // the handle goes with this process
+  RunPending();
+  return true;
 }
 
 bool LocalReminderScheduler::RunOnce() {

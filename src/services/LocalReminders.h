@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "services/Clients.h"
+#include "services/SessionScheduler.h"
 
 // Where a due reminder is shown.
 class DesktopNotifier {
@@ -32,12 +33,17 @@ class LogNotifier : public DesktopNotifier {
 // Reminders kept in <dataDir>/reminders.json: the pending ones (id, due time,
 // content). Every change rewrites the file atomically. While the process lives a due reminder is shown through the
 // notifier, also while the game is paused: a timer thread wakes when one is
-// due. Reminders read from the file belong to a process that has ended: they
-// are never shown, only replaced or cancelled.
+// due. Reminders read from the file belong to a process that has ended: this
+// process never shows them, only replaces or cancels them.
 //
-// The scheduler never blocks its caller on the notifier or the disk: with the
-// timer thread that work happens there. Without it (tests), RunPending() does
-// it on the caller's thread.
+// With a session scheduler, the reminders still waiting when the scheduler is
+// destroyed (the game closes) are handed to it, each as a job that runs the
+// game to show that one (ShowHandedOver); the file names each job, and the
+// next start stops them. Without one, or when it refuses, they stay in the file only.
+//
+// The scheduler never blocks its caller on the notifier, the disk or the
+// session scheduler: with the timer thread that work happens there. Without it
+// (tests), RunPending() does it on the caller's thread.
 class LocalReminderScheduler : public NotificationScheduler {
  public:
   static constexpr const char* kFileName = "reminders.json";
@@ -47,11 +53,13 @@ class LocalReminderScheduler : public NotificationScheduler {
     int64_t due = 0;  // milliseconds since the epoch
     NotificationContent content;
     bool inherited = false;  // read from the file at start
+    std::string timer;       // the session scheduler's job showing it after a quit
     bool operator==(const Pending&) const = default;
   };
 
   LocalReminderScheduler(std::string dataDir, std::shared_ptr<WallClock> clock,
-                         std::unique_ptr<DesktopNotifier> notifier, bool timerThread);
+                         std::unique_ptr<DesktopNotifier> notifier, bool timerThread,
+                         std::unique_ptr<SessionScheduler> session = nullptr);
   ~LocalReminderScheduler() override;
 
   void ScheduleOneTime(int id, int64_t delayMilliseconds, const NotificationContent& content) override;
@@ -60,6 +68,10 @@ class LocalReminderScheduler : public NotificationScheduler {
 
   // Writes the file when it changed, closes the cleared notifications and shows the due reminders.
   void RunPending();
+  // Shows reminder `id` of the file, if it was handed to the session
+  // scheduler, and takes it out of the file: the job after a quit. False when
+  // the file holds no such reminder.
+  bool ShowHandedOver(int id);
   std::vector<Pending> PendingReminders() const;
   std::vector<uint32_t> ShownHandles() const;
   std::string FilePath() const;
@@ -72,18 +84,22 @@ class LocalReminderScheduler : public NotificationScheduler {
   void Load();
   bool WorkDue() const;  // with mutex_ held
   bool RunOnce();        // true when something was cleared meanwhile
+  void StopLastTimers();
+  void HandOver();
   void TimerLoop();
 
   std::string dataDir_;
   std::shared_ptr<WallClock> clock_;
   std::unique_ptr<DesktopNotifier> notifier_;
+  std::unique_ptr<SessionScheduler> session_;
 
   std::mutex runMutex_;       // one RunPending at a time, so the file is written in order
   mutable std::mutex mutex_;  // the state below; never held across the notifier or the disk
   std::condition_variable wake_;
   std::vector<Pending> pending_;
-  std::vector<uint32_t> shown_;    // shown by this process and not yet cleared
-  std::vector<uint32_t> toClose_;  // cleared, still to be closed
+  std::vector<uint32_t> shown_;            // shown by this process and not yet cleared
+  std::vector<uint32_t> toClose_;          // cleared, still to be closed
+  std::vector<std::string> timersToStop_;  // the jobs the last close handed over
   uint64_t clears_ = 0;
   bool dirty_ = false;
   bool stop_ = false;

@@ -25,17 +25,19 @@ ServicesSetup ServicesSetup::Headless() {
   return s;
 }
 
-ServicesSetup ServicesSetup::Desktop(const std::string& dataDir, NotifierFactory makeNotifier, int adsFailLoads) {
+ServicesSetup ServicesSetup::Desktop(const std::string& dataDir, NotifierFactory makeNotifier,
+                                     SessionFactory makeSession, int adsFailLoads) {
   ServicesSetup s;
   s.RemoteNotification = NotificationMessage::enable;
-  s.makeClients = [dataDir, makeNotifier, adsFailLoads](HouseAdvertPanel* panel) {
+  s.makeClients = [dataDir, makeNotifier, makeSession, adsFailLoads](HouseAdvertPanel* panel) {
     ServiceClients c;
     c.clock = WallClock::System();
     c.analytics = std::make_shared<LocalAnalyticsClient>(dataDir, c.clock);
     c.remoteConfig = std::make_shared<LocalRemoteConfigClient>(dataDir);
     c.push = std::make_shared<LocalPushClient>(dataDir);
     c.adverts = std::make_shared<HouseAdvertClient>(panel, adsFailLoads);
-    c.reminders = std::make_shared<LocalReminderScheduler>(dataDir, c.clock, makeNotifier(), true);
+    c.reminders = std::make_shared<LocalReminderScheduler>(dataDir, c.clock, makeNotifier(), true,
+                                                           makeSession ? makeSession() : nullptr);
     return c;
   };
   return s;

@@ -8,6 +8,7 @@
 
 class DesktopNotifier;
 class HouseAdvertPanel;
+class SessionScheduler;
 
 // The clients of one scene's online managers.
 struct ServiceClients {
@@ -38,7 +39,12 @@ struct ServicesSetup {
   static ServicesSetup Headless();
   // Makes where a scene's due reminders are shown.
   using NotifierFactory = std::function<std::unique_ptr<DesktopNotifier>()>;
+  // Makes the session scheduler that shows a scene's reminders after the game
+  // has closed; empty: none, the reminders then stay in the file.
+  using SessionFactory = std::function<std::unique_ptr<SessionScheduler>()>;
   // The desktop's local clients over the data directory, due reminders shown
-  // through `makeNotifier`; the next `adsFailLoads` advert loads fail.
-  static ServicesSetup Desktop(const std::string& dataDir, NotifierFactory makeNotifier, int adsFailLoads = 0);
+  // through `makeNotifier` and handed to `makeSession`'s scheduler at the
+  // close; the next `adsFailLoads` advert loads fail.
+  static ServicesSetup Desktop(const std::string& dataDir, NotifierFactory makeNotifier, SessionFactory makeSession,
+                               int adsFailLoads = 0);
 };
