@@ -40,7 +40,7 @@ std::string Cards(std::span<const int32_t> ids) {
   return text;
 }
 
-std::string Melds(const std::vector<Meld>& melds) {
+std::string Melds(const MeldList& melds) {
   std::string text;
   for (const Meld& meld : melds) text += (text.empty() ? "" : " | ") + Cards(meld);
   return text;
@@ -178,7 +178,7 @@ TEST(MeldFinders, FindAndConsume) {
   for (const FinderCase& c : cases) {
     SCOPED_TRACE(c.name);
     CardMatrix matrix = BuildMatrix(Hand(c.cards));
-    std::vector<Meld> runs, sets;
+    MeldList runs, sets;
     if (c.order == MeldOrder::RunsFirst) {
       runs = GetRuns(matrix, c.threshold);
       sets = GetSet(matrix, c.threshold);
@@ -186,7 +186,7 @@ TEST(MeldFinders, FindAndConsume) {
       sets = GetSet(matrix, c.threshold);
       runs = GetRuns(matrix, c.threshold);
     }
-    const std::vector<int32_t> deadWood = GetDeadWood(matrix);
+    const DeadWood deadWood = GetDeadWood(matrix);
     EXPECT_EQ(Melds(runs), c.runs);
     EXPECT_EQ(Melds(sets), c.sets);
     EXPECT_EQ(Cards(deadWood), c.deadwood);
@@ -195,6 +195,31 @@ TEST(MeldFinders, FindAndConsume) {
     for (const int32_t id : deadWood) AddCardToMatrix(rest, Deck()[static_cast<size_t>(id) - 1]);
     EXPECT_EQ(matrix, rest);
   }
+}
+
+// The finders keep their results in fixed storage: the largest results a matrix can
+// give must fit. A full deck is thirteen sets of four; every other rank of every
+// suit at threshold 1 is seven runs a suit.
+TEST(MeldFinders, HoldTheLargestResults) {
+  std::vector<const Card*> deck;
+  for (const Card& card : Deck()) deck.push_back(&card);
+  CardMatrix matrix = BuildMatrix(deck);
+  const MeldList sets = GetSet(matrix, 3);
+  ASSERT_EQ(sets.size(), 13u);
+  EXPECT_EQ(Cards(*sets.begin()), "AH AD AC AS");
+  EXPECT_EQ(Cards(sets.back()), "KH KD KC KS");
+  EXPECT_TRUE(GetRuns(matrix, 1).empty());
+  EXPECT_TRUE(GetDeadWood(matrix).empty());
+
+  std::vector<const Card*> everyOther;
+  for (const Card& card : Deck())
+    if (static_cast<int>(card.Rank()) % 2 == 0) everyOther.push_back(&card);
+  matrix = BuildMatrix(everyOther);
+  const MeldList runs = GetRuns(matrix, 1);
+  ASSERT_EQ(runs.size(), 28u);
+  EXPECT_EQ(Cards(*runs.begin()), "AH");
+  EXPECT_EQ(Cards(runs.back()), "KS");
+  EXPECT_EQ(matrix, CardMatrix{});
 }
 
 TEST(MeldFinders, MatrixLeavesOutCardsOffTheBoard) {

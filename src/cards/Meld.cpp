@@ -17,8 +17,8 @@ CardMatrix BuildMatrix(std::span<const Card* const> hand) {
   return matrix;
 }
 
-std::vector<Meld> GetRuns(CardMatrix& matrix, int threshold) {
-  std::vector<Meld> runs;
+MeldList GetRuns(CardMatrix& matrix, int threshold) {
+  MeldList runs;
   for (auto& row : matrix) {
     // Bit r: the slot of rank r is occupied. The walk then goes a stretch at a time,
     // not a slot at a time: a slot-by-slot walk over a dealt hand mispredicts a branch
@@ -30,33 +30,30 @@ std::vector<Meld> GetRuns(CardMatrix& matrix, int threshold) {
       const int length = std::countr_one(rest >> low);
       rest &= ~(((1u << length) - 1u) << low);
       if (length < threshold) continue;
-      runs.emplace_back(row.begin() + low, row.begin() + low + length);
+      runs.push_back(Meld(row.data() + low, row.data() + low + length));
       std::fill_n(row.begin() + low, length, 0);
     }
   }
   return runs;
 }
 
-std::vector<Meld> GetSet(CardMatrix& matrix, int threshold) {
-  std::vector<Meld> sets;
+MeldList GetSet(CardMatrix& matrix, int threshold) {
+  MeldList sets;
   for (int r = 0; r < 13; ++r) {
-    int count = 0;
-    for (const auto& row : matrix) count += row[r] > 0;
+    Meld set;
+    for (const auto& row : matrix)
+      if (row[r] > 0) set.push_back(row[r]);
+    const int count = static_cast<int>(set.size());
     if (count == 0 || count < threshold) continue;
-    Meld& set = sets.emplace_back();
-    for (auto& row : matrix) {
-      if (row[r] > 0) {
-        set.push_back(row[r]);
-        row[r] = 0;
-      }
-    }
+    for (auto& row : matrix)
+      if (row[r] > 0) row[r] = 0;
+    sets.push_back(set);
   }
   return sets;
 }
 
-std::vector<int32_t> GetDeadWood(const CardMatrix& matrix) {
-  std::vector<int32_t> deadWood;
-  deadWood.reserve(kCardCount);
+DeadWood GetDeadWood(const CardMatrix& matrix) {
+  DeadWood deadWood;
   for (int r = 0; r < 13; ++r) {
     for (const auto& row : matrix) {
       if (row[r] > 0) deadWood.push_back(row[r]);
@@ -84,16 +81,11 @@ int CaculateDeadwoodPoint(std::span<const int32_t> deadWood, int guesscardID, st
 }
 
 MeldPass FindMelds(CardMatrix matrix, MeldOrder order, int threshold) {
-  MeldPass pass;
-  if (order == MeldOrder::RunsFirst) {
-    pass.runs = GetRuns(matrix, threshold);
-    pass.sets = GetSet(matrix, threshold);
-  } else {
-    pass.sets = GetSet(matrix, threshold);
-    pass.runs = GetRuns(matrix, threshold);
-  }
-  pass.deadWood = GetDeadWood(matrix);
-  return pass;
+  // A braced list is evaluated left to right, and its parts are built in place.
+  if (order == MeldOrder::RunsFirst)
+    return {GetRuns(matrix, threshold), GetSet(matrix, threshold), GetDeadWood(matrix)};
+  const MeldList sets = GetSet(matrix, threshold);
+  return {GetRuns(matrix, threshold), sets, GetDeadWood(matrix)};
 }
 
 Arrangement ArrangeHand(std::span<const Card* const> hand, const std::vector<Card>& deck) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -11,8 +13,41 @@
 // Hand of cards laid out by [suit][rank]; a slot holds the card's ID or 0 when empty.
 using CardMatrix = std::array<std::array<int32_t, 13>, 4>;
 
-// Card IDs of one run or set, in the order the finder produced them.
-using Meld = std::vector<int32_t>;
+// At most N entries in place, no heap block: the computer runs the finders several
+// times a turn, and a block for every meld and list would cost more than the search.
+template <typename T, size_t N>
+class FixedList {
+ public:
+  FixedList() = default;
+  FixedList(const T* first, const T* last) {
+    for (; first != last; ++first) push_back(*first);
+  }
+
+  void push_back(const T& value) {
+    assert(count < N);
+    items[count++] = value;
+  }
+
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  const T* data() const { return items.data(); }
+  const T* begin() const { return items.data(); }
+  const T* end() const { return items.data() + count; }
+  const T& back() const { return items[count - 1]; }
+
+ private:
+  std::array<T, N> items;  // only the first `count` are set
+  size_t count = 0;
+};
+
+// Card IDs of one run or set, in the order the finder produced them. A run holds at
+// most a suit's 13 cards, a set four.
+using Meld = FixedList<int32_t, 13>;
+// Runs or sets in finding order: a suit's 13 slots hold at most seven stretches, so
+// four suits at most 28 runs; sets are at most one per rank.
+using MeldList = FixedList<Meld, 28>;
+// Card IDs outside the melds, at most the whole deck.
+using DeadWood = FixedList<int32_t, kCardCount>;
 
 // The meld length used for real melds; the computer also counts near-melds with 2.
 constexpr int kMeldThreshold = 3;
@@ -24,15 +59,15 @@ void AddCardToMatrix(CardMatrix& matrix, const Card& card);
 
 // Maximal same-suit sequences of at least `threshold` cards (ace low, no wrap), by
 // suit Heart..Spade, each in ascending rank. Their slots are cleared.
-std::vector<Meld> GetRuns(CardMatrix& matrix, int threshold);
+MeldList GetRuns(CardMatrix& matrix, int threshold);
 
 // Per rank A..K, all remaining cards of that rank when there are at least `threshold`,
 // in suit order Heart..Spade. Their slots are cleared.
-std::vector<Meld> GetSet(CardMatrix& matrix, int threshold);
+MeldList GetSet(CardMatrix& matrix, int threshold);
 
 // Every remaining card, rank A..K outer, suit Heart..Spade inner: the last entry is
 // the highest-ranked card.
-std::vector<int32_t> GetDeadWood(const CardMatrix& matrix);
+DeadWood GetDeadWood(const CardMatrix& matrix);
 
 // Sum of the values of the listed cards. An ID held by the hand counts that card's
 // value; otherwise an ID equal to guesscardID counts the deck card's value; any other
@@ -45,9 +80,9 @@ enum class MeldOrder { RunsFirst, SetsFirst };
 // What one pass of the finders leaves: GetRuns then GetSet (or GetSet then GetRuns),
 // then GetDeadWood of the rest.
 struct MeldPass {
-  std::vector<Meld> runs;
-  std::vector<Meld> sets;
-  std::vector<int32_t> deadWood;
+  MeldList runs;
+  MeldList sets;
+  DeadWood deadWood;
 };
 
 // One pass on a copy of the matrix.

@@ -292,7 +292,7 @@ std::vector<const Card*> Player::HandCards() const {
   return out;
 }
 
-int Player::CaculateDeadwoodPoint(const std::vector<int32_t>& deadWood, int guesscardID) const {
+int Player::CaculateDeadwoodPoint(std::span<const int32_t> deadWood, int guesscardID) const {
   auto hand = HandCards();
   return ::CaculateDeadwoodPoint(deadWood, guesscardID, hand, GameManger::Instance()->allCardData);
 }

@@ -57,10 +57,10 @@ class Player : public Behaviour {
   RoutineHandle RunAfter(std::function<void()> action, double timeDelay);
 
   // Hand arrangement.
-  std::vector<Meld> GetRuns(CardMatrix& matrix, int threshold) const { return ::GetRuns(matrix, threshold); }
-  std::vector<Meld> GetSet(CardMatrix& matrix, int threshold) const { return ::GetSet(matrix, threshold); }
-  std::vector<int32_t> GetDeadWood(const CardMatrix& matrix) const { return ::GetDeadWood(matrix); }
-  int CaculateDeadwoodPoint(const std::vector<int32_t>& deadWood, int guesscardID) const;
+  MeldList GetRuns(CardMatrix& matrix, int threshold) const { return ::GetRuns(matrix, threshold); }
+  MeldList GetSet(CardMatrix& matrix, int threshold) const { return ::GetSet(matrix, threshold); }
+  DeadWood GetDeadWood(const CardMatrix& matrix) const { return ::GetDeadWood(matrix); }
+  int CaculateDeadwoodPoint(std::span<const int32_t> deadWood, int guesscardID) const;
   void ArrangeCard(std::function<void()> onComplete = nullptr);
   std::vector<Group> GetCurrentGroup() const { return currentGroups; }
   void SortCardOnHand(const std::vector<Group>& listGroup, std::function<void()> onComplete);

@@ -173,8 +173,8 @@ bool Player::AiCheckCardCanMakeRunOrSet(const Card* guessCard) const {
 int Player::AiCaculateDeadwoodToDrawing(const Card* guessCard, bool checkGuessCardIsLast) const {
   const std::vector<const Card*> hand = HandCards();
   const CardMatrix matrix = MatrixWith(hand, guessCard);
-  const std::vector<int32_t> d1 = FindMelds(matrix, MeldOrder::RunsFirst).deadWood;
-  const std::vector<int32_t> d2 = FindMelds(matrix, MeldOrder::SetsFirst).deadWood;
+  const DeadWood d1 = FindMelds(matrix, MeldOrder::RunsFirst).deadWood;
+  const DeadWood d2 = FindMelds(matrix, MeldOrder::SetsFirst).deadWood;
   // The candidate is not in the hand: it is valued from the card table.
   const int guessId = guessCard ? guessCard->ID : -1;
   const std::vector<Card>& deck = GameManger::Instance()->allCardData;
@@ -182,7 +182,7 @@ int Player::AiCaculateDeadwoodToDrawing(const Card* guessCard, bool checkGuessCa
   const int p2 = ::CaculateDeadwoodPoint(d2, guessId, hand, deck);
   // Ties keep the sets-first list.
   const bool keepRunsFirst = p1 < p2;
-  const std::vector<int32_t>& kept = keepRunsFirst ? d1 : d2;
+  const DeadWood& kept = keepRunsFirst ? d1 : d2;
   // Taking the candidate would make it the highest loose card of the eleven.
   if (checkGuessCardIsLast && guessCard && !kept.empty() && kept.back() == guessId) return -1;
   return keepRunsFirst ? p1 : p2;

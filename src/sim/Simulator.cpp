@@ -48,41 +48,47 @@ int SeatOf(const Player* p) { return static_cast<int>(p->PlayerName); }
 
 }  // namespace
 
+namespace {
+// The fault texts, built only when there is a fault.
+bool Misplaced(int id, const char* where, std::string& why) {
+  if (id < 1 || id > 52)
+    why = "card " + std::to_string(id) + " in " + where;
+  else
+    why = "card " + std::to_string(id) + " twice (second in " + where + ")";
+  return false;
+}
+
+bool Missing(const GameManger& gm, size_t seen, std::string& why) {
+  why = std::to_string(52 - seen) + " cards missing (state " + std::to_string(static_cast<int>(gm.CurrentState())) +
+        ", stock " + std::to_string(gm.faceDownCards.size()) + ", pile " + std::to_string(gm.faceUpCards.size()) +
+        ", hands " + std::to_string(gm.Player_1->Cards.size()) + "/" + std::to_string(gm.Player_2->Cards.size()) + ")";
+  return false;
+}
+}  // namespace
+
 // Each card in exactly one of: stock, discard pile, a hand (a card flying to
 // the pile is already listed on it). The first fault found is told in `why`.
 bool CardsInPlace(const GameManger& gm, std::string& why) {
   std::bitset<52> seen;  // by id - 1
-  auto place = [&](int id, const char* where) {
-    if (id < 1 || id > 52) {
-      why = std::string("card ") + std::to_string(id) + " in " + where;
-      return false;
-    }
-    if (seen[static_cast<size_t>(id - 1)]) {
-      why = "card " + std::to_string(id) + " twice (second in " + where + ")";
-      return false;
-    }
+  // Whether `id` names a card not seen yet; marks it seen.
+  auto firstSight = [&seen](int id) {
+    if (id < 1 || id > 52 || seen[static_cast<size_t>(id - 1)]) return false;
     seen[static_cast<size_t>(id - 1)] = true;
     return true;
   };
   for (const Card* c : gm.faceDownCards)
-    if (!place(c->ID, "stock")) return false;
+    if (!firstSight(c->ID)) return Misplaced(c->ID, "stock", why);
   for (const Card* c : gm.faceUpCards)
-    if (!place(c->ID, "discard pile")) return false;
+    if (!firstSight(c->ID)) return Misplaced(c->ID, "discard pile", why);
   for (const Player* p : {gm.Player_1, gm.Player_2})
     for (const CardController* cc : p->Cards) {
       if (!cc->Card()) {
         why = "a card object without a card in a hand";
         return false;
       }
-      if (!place(cc->Card()->ID, "a hand")) return false;
+      if (!firstSight(cc->Card()->ID)) return Misplaced(cc->Card()->ID, "a hand", why);
     }
-  if (!seen.all()) {
-    why = std::to_string(52 - seen.count()) + " cards missing (state " +
-          std::to_string(static_cast<int>(gm.CurrentState())) + ", stock " + std::to_string(gm.faceDownCards.size()) +
-          ", pile " + std::to_string(gm.faceUpCards.size()) + ", hands " + std::to_string(gm.Player_1->Cards.size()) +
-          "/" + std::to_string(gm.Player_2->Cards.size()) + ")";
-    return false;
-  }
+  if (!seen.all()) return Missing(gm, seen.count(), why);
   return true;
 }
 
