@@ -242,19 +242,13 @@ void GameManger::CreateStock() {
 }
 
 void GameManger::RandomCard() {
-  // Each heap keeps its cards' order; the second heap ends up nearer the top. The
-  // first heap is gathered in place at the front (never ahead of the card read).
-  std::vector<const Card*> second;
+  // Each heap keeps its cards' order; the second heap ends up nearer the top.
+  std::vector<const Card*> first, second;
+  first.reserve(faceDownCards.size());
   second.reserve(faceDownCards.size());
-  size_t firstCount = 0;
-  for (size_t i = 0; i < faceDownCards.size(); ++i) {
-    const Card* c = faceDownCards[i];
-    if (Random::Range(0, 100) < 50)
-      faceDownCards[firstCount++] = c;
-    else
-      second.push_back(c);
-  }
-  std::copy(second.begin(), second.end(), faceDownCards.begin() + static_cast<std::ptrdiff_t>(firstCount));
+  for (const Card* c : faceDownCards) (Random::Range(0, 100) < 50 ? first : second).push_back(c);
+  faceDownCards = std::move(first);
+  faceDownCards.insert(faceDownCards.end(), second.begin(), second.end());
 }
 
 Routine GameManger::SplitCard() {
