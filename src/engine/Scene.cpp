@@ -121,9 +121,9 @@ GameObject* Scene::Find(const std::string& name) const {
   return nullptr;
 }
 
-void Scene::RegisterBehaviour(Behaviour* b) {
+void Scene::RegisterBehaviour(Behaviour* b, bool runs) {
   behaviours_.push_back(b);
-  if (b->ticks) updaters_.push_back(b);
+  if (runs) updaters_.push_back(b);
 }
 
 float Scene::CanvasScale() const {
@@ -178,15 +178,22 @@ void Scene::Tick(double dt) {
 
 // Update in creation order. Activity is read as each behaviour's turn comes, so
 // what an earlier Update shows or hides counts in the same pass; behaviours
-// added during the pass wait for the next frame.
+// added during the pass wait for the next frame. One without an Update of its
+// own leaves the list once its Start has run: it has nothing left to run.
 void Scene::RunUpdates() {
-  const size_t count = updaters_.size();
+  size_t count = updaters_.size();
   for (size_t i = 0; i < count; ++i) {
     Behaviour* b = updaters_[i];
     if (b->destroyed_ || !b->IsLive()) continue;
     if (!b->started_) {
       b->started_ = true;
       b->Start();
+      if (!b->hasUpdate_) {
+        updaters_.erase(updaters_.begin() + static_cast<std::ptrdiff_t>(i));
+        --i;
+        --count;
+        continue;
+      }
       if (b->destroyed_ || !b->IsLive()) continue;
     }
     b->Update();
