@@ -154,6 +154,7 @@ TEST_F(EngineTest, FrameVisitsActiveBehavioursInCreationOrder) {
   a->once = [&] {
     b->enabled = false;
     c->gameObject->SetActive(true);
+    d->gameObject->SetActive(true);  // destroyed: inactive for good
     e->transform().SetParent(&off->transform);
   };
   scene.Tick(0.016);

@@ -62,7 +62,6 @@ class Behaviour {
   friend class Scene;
   friend class GameObject;
   bool started_ = false;
-  bool destroyed_ = false;
   bool hasUpdate_ = false;  // its type has an Update of its own
 };
 
@@ -96,7 +95,8 @@ class GameObject {
 
   bool activeSelf() const { return active_; }
   bool activeInHierarchy() const;
-  void SetActive(bool value) { active_ = value; }
+  // A destroyed object stays inactive, whatever it is told.
+  void SetActive(bool value) { active_ = value && !destroyed_; }
 
   template <class T, class... Args>
   T* AddComponent(Args&&... args);

@@ -104,7 +104,6 @@ void Scene::Destroy(GameObject* object) {
   if (IsDestroyed(object)) return;
   object->destroyed_ = true;
   object->SetActive(false);
-  for (auto& c : object->components()) c->destroyed_ = true;
   std::erase(objectList_, object);
   dirty = true;
 }
@@ -184,7 +183,7 @@ void Scene::RunUpdates() {
   size_t count = updaters_.size();
   for (size_t i = 0; i < count; ++i) {
     Behaviour* b = updaters_[i];
-    if (b->destroyed_ || !b->IsLive()) continue;
+    if (!b->IsLive()) continue;
     if (!b->started_) {
       b->started_ = true;
       b->Start();
@@ -194,7 +193,7 @@ void Scene::RunUpdates() {
         --count;
         continue;
       }
-      if (b->destroyed_ || !b->IsLive()) continue;
+      if (!b->IsLive()) continue;
     }
     b->Update();
   }
@@ -231,7 +230,7 @@ void Scene::SetApplicationPaused(bool paused) {
   appPaused_ = paused;
   auto list = behaviours_;
   for (Behaviour* b : list)
-    if (!b->destroyed_ && b->gameObject->activeInHierarchy()) b->OnApplicationPause(paused);
+    if (b->gameObject->activeInHierarchy()) b->OnApplicationPause(paused);
   dirty = true;
 }
 
@@ -239,7 +238,7 @@ void Scene::ApplicationQuit() {
   MakeCurrent();
   auto list = behaviours_;
   for (Behaviour* b : list)
-    if (!b->destroyed_ && b->gameObject->activeInHierarchy()) b->OnApplicationQuit();
+    if (b->gameObject->activeInHierarchy()) b->OnApplicationQuit();
 }
 
 // ---------- frame clock accessors ----------
