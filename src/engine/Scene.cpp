@@ -69,10 +69,15 @@ void Transform::SetAsLastSibling() {
 // ---------- GameObject ----------
 GameObject::GameObject(Scene* scene, ObjectId id, std::string n) : name(std::move(n)), scene_(scene), id_(id) {}
 
+// This object and every one above it active; read on every visit of the frame loop.
 bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = &transform; t; t = t->parent())
-    if (!t->gameObject->active_) return false;
-  return true;
+  const GameObject* o = this;
+  while (o->active_) {
+    const Transform* parent = o->transform.parent();
+    if (!parent) return true;
+    o = parent->gameObject;
+  }
+  return false;
 }
 
 // ---------- Scene ----------
