@@ -76,6 +76,37 @@ TEST_F(EngineTest, DisabledAndInactiveBehavioursDoNotUpdate) {
   (void)b;
 }
 
+// A behaviour with a Start and no Update of its own starts once, in its turn,
+// the first frame it is live; the ones after it still run in that same pass.
+TEST_F(EngineTest, BehaviourWithOnlyAStartStartsOnceInItsTurn) {
+  struct Starter : Behaviour {
+    std::string tag;
+    explicit Starter(std::string t) : tag(std::move(t)) {}
+    void Start() override { gTrace->push_back(tag + ".Start"); }
+  };
+  scene.CreateObject("a")->AddComponent<Recorder>("a");
+  scene.CreateObject("s1")->AddComponent<Starter>("s1");
+  scene.CreateObject("s2")->AddComponent<Starter>("s2");
+  auto* late = scene.CreateObject("late");
+  late->SetActive(false);
+  late->AddComponent<Starter>("late");
+  scene.CreateObject("b")->AddComponent<Recorder>("b");
+  using Trace = std::vector<std::string>;
+
+  trace.clear();
+  scene.Tick(0.016);
+  EXPECT_EQ(trace, (Trace{"a.Start", "a.Update", "s1.Start", "s2.Start", "b.Start", "b.Update"}));
+
+  trace.clear();
+  late->SetActive(true);
+  scene.Tick(0.016);
+  EXPECT_EQ(trace, (Trace{"a.Update", "late.Start", "b.Update"}));
+
+  trace.clear();
+  scene.Tick(0.016);
+  EXPECT_EQ(trace, (Trace{"a.Update", "b.Update"}));
+}
+
 // One pass over the behaviours in the order they were added: what an earlier
 // Update shows, hides, disables, reparents or destroys counts for the later
 // ones in the same pass; one added during the pass waits for the next frame.
@@ -123,6 +154,7 @@ TEST_F(EngineTest, FrameVisitsActiveBehavioursInCreationOrder) {
   a->once = [&] {
     b->enabled = false;
     c->gameObject->SetActive(true);
+    d->gameObject->SetActive(true);  // destroyed: inactive for good
     e->transform().SetParent(&off->transform);
   };
   scene.Tick(0.016);

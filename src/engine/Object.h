@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -54,9 +55,6 @@ class Behaviour {
   GameObject* gameObject = nullptr;
   bool enabled = true;
   Transform& transform() const;
-  // Components that only hold data (widgets, renderers, colliders) clear
-  // this in their constructor: the frame loop never visits them.
-  bool ticks = true;
   // Active and enabled: the frame loop runs it.
   bool IsLive() const;
 
@@ -64,8 +62,16 @@ class Behaviour {
   friend class Scene;
   friend class GameObject;
   bool started_ = false;
-  bool destroyed_ = false;
+  bool hasUpdate_ = false;  // its type has an Update of its own
 };
+
+// Whether behaviour type T has its own Start or Update rather than the empty
+// ones above. The frame loop visits a behaviour only while it has one to run:
+// data-only components (widgets, renderers, colliders) never.
+template <class T>
+constexpr bool kHasOwnStart = !std::is_same_v<decltype(&T::Start), void (Behaviour::*)()>;
+template <class T>
+constexpr bool kHasOwnUpdate = !std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
 
 // Names an object without pointing at it: Scene::Find(id) gives the object
 // while it lives and nullptr once it is destroyed. What may outlive an object
@@ -89,7 +95,8 @@ class GameObject {
 
   bool activeSelf() const { return active_; }
   bool activeInHierarchy() const;
-  void SetActive(bool value) { active_ = value; }
+  // A destroyed object stays inactive, whatever it is told.
+  void SetActive(bool value) { active_ = value && !destroyed_; }
 
   template <class T, class... Args>
   T* AddComponent(Args&&... args);

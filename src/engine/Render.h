@@ -8,7 +8,6 @@
 // the smaller z lies on top.
 class SpriteRenderer : public Behaviour {
  public:
-  SpriteRenderer() { ticks = false; }
   std::string sprite;  // named handle; empty draws nothing
   Color color = Color::White();
   Vector2 size{1.5f, 2.1f};  // world units before the object's scale
@@ -20,7 +19,6 @@ class SpriteRenderer : public Behaviour {
 // The touch area of a world object for the camera's ray cast.
 class BoxCollider : public Behaviour {
  public:
-  BoxCollider() { ticks = false; }
   Vector2 size{1.5f, 2.1f};
   Vector2 offset{};
   bool ContainsWorldPoint(Vector2 p) const;

@@ -12,7 +12,6 @@ class Scene;
 // Clips the drawing of its children to its rectangle.
 class RectClip : public Behaviour {
  public:
-  RectClip() { ticks = false; }
 };
 
 // What the front end draws, in order, in canvas units (origin at the centre, y up);

@@ -69,10 +69,15 @@ void Transform::SetAsLastSibling() {
 // ---------- GameObject ----------
 GameObject::GameObject(Scene* scene, ObjectId id, std::string n) : name(std::move(n)), scene_(scene), id_(id) {}
 
+// This object and every one above it active; read on every visit of the frame loop.
 bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = &transform; t; t = t->parent())
-    if (!t->gameObject->active_) return false;
-  return true;
+  const GameObject* o = this;
+  while (o->active_) {
+    const Transform* parent = o->transform.parent();
+    if (!parent) return true;
+    o = parent->gameObject;
+  }
+  return false;
 }
 
 // ---------- Scene ----------
@@ -104,7 +109,6 @@ void Scene::Destroy(GameObject* object) {
   if (IsDestroyed(object)) return;
   object->destroyed_ = true;
   object->SetActive(false);
-  for (auto& c : object->components()) c->destroyed_ = true;
   std::erase(objectList_, object);
   dirty = true;
 }
@@ -121,9 +125,9 @@ GameObject* Scene::Find(const std::string& name) const {
   return nullptr;
 }
 
-void Scene::RegisterBehaviour(Behaviour* b) {
+void Scene::RegisterBehaviour(Behaviour* b, bool runs) {
   behaviours_.push_back(b);
-  if (b->ticks) updaters_.push_back(b);
+  if (runs) updaters_.push_back(b);
 }
 
 float Scene::CanvasScale() const {
@@ -178,16 +182,23 @@ void Scene::Tick(double dt) {
 
 // Update in creation order. Activity is read as each behaviour's turn comes, so
 // what an earlier Update shows or hides counts in the same pass; behaviours
-// added during the pass wait for the next frame.
+// added during the pass wait for the next frame. One without an Update of its
+// own leaves the list once its Start has run: it has nothing left to run.
 void Scene::RunUpdates() {
-  const size_t count = updaters_.size();
+  size_t count = updaters_.size();
   for (size_t i = 0; i < count; ++i) {
     Behaviour* b = updaters_[i];
-    if (b->destroyed_ || !b->IsLive()) continue;
+    if (!b->IsLive()) continue;
     if (!b->started_) {
       b->started_ = true;
       b->Start();
-      if (b->destroyed_ || !b->IsLive()) continue;
+      if (!b->hasUpdate_) {
+        updaters_.erase(updaters_.begin() + static_cast<std::ptrdiff_t>(i));
+        --i;
+        --count;
+        continue;
+      }
+      if (!b->IsLive()) continue;
     }
     b->Update();
   }
@@ -224,7 +235,7 @@ void Scene::SetApplicationPaused(bool paused) {
   appPaused_ = paused;
   auto list = behaviours_;
   for (Behaviour* b : list)
-    if (!b->destroyed_ && b->gameObject->activeInHierarchy()) b->OnApplicationPause(paused);
+    if (b->gameObject->activeInHierarchy()) b->OnApplicationPause(paused);
   dirty = true;
 }
 
@@ -232,7 +243,7 @@ void Scene::ApplicationQuit() {
   MakeCurrent();
   auto list = behaviours_;
   for (Behaviour* b : list)
-    if (!b->destroyed_ && b->gameObject->activeInHierarchy()) b->OnApplicationQuit();
+    if (b->gameObject->activeInHierarchy()) b->OnApplicationQuit();
 }
 
 // ---------- frame clock accessors ----------

@@ -106,8 +106,8 @@ class Scene {
   Vector2 ScreenToCanvas(Vector2 screen) const;
   Vector2 CanvasToScreen(Vector2 canvas) const;
 
-  // Registration hooks used by GameObject.
-  void RegisterBehaviour(Behaviour* b);
+  // Registration hook used by GameObject: `runs` when it has a Start or an Update.
+  void RegisterBehaviour(Behaviour* b, bool runs);
 
  private:
   friend class GameObject;
@@ -117,7 +117,7 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> objectList_;  // the live ones
   std::vector<Behaviour*> behaviours_;
-  std::vector<Behaviour*> updaters_;  // those that tick, in creation order
+  std::vector<Behaviour*> updaters_;  // those with a Start or an Update to run, in creation order
   static inline Scene* current_ = nullptr;
   bool appPaused_ = false;
 };
@@ -127,8 +127,9 @@ T* GameObject::AddComponent(Args&&... args) {
   auto comp = std::make_unique<T>(std::forward<Args>(args)...);
   T* raw = comp.get();
   raw->gameObject = this;
+  raw->hasUpdate_ = kHasOwnUpdate<T>;
   components_.push_back(std::move(comp));
-  if (scene_) scene_->RegisterBehaviour(raw);
+  if (scene_) scene_->RegisterBehaviour(raw, kHasOwnStart<T> || kHasOwnUpdate<T>);
   raw->Awake();
   return raw;
 }

@@ -13,16 +13,79 @@ TweenJoinHandle TweenManager::Join(int expected, std::function<void()> done) {
   return join;
 }
 
-TweenHandle TweenManager::To(std::function<void()> begin, std::function<void(float)> apply, float duration,
-                             const GameObject* target) {
+TweenHandle TweenManager::Add(float duration, const GameObject* target) {
   auto tw = std::make_shared<Tweener>();
   if (target) tw->target_ = target->id();
-  tw->onStart_ = std::move(begin);
-  tw->apply_ = std::move(apply);
   tw->duration_ = std::max(0.0f, duration);
   tw->startTime_ = now;
   tweens_.push_back(tw);
   return tw;
+}
+
+TweenHandle TweenManager::To(std::function<void()> begin, std::function<void(float)> apply, float duration,
+                             const GameObject* target) {
+  TweenHandle tw = Add(duration, target);
+  tw->onStart_ = std::move(begin);
+  tw->apply_ = std::move(apply);
+  return tw;
+}
+
+TweenHandle TweenManager::Move(Transform* t, Vector3 to, float duration) {
+  TweenHandle tw = Add(duration, t->gameObject);
+  tw->value_ = Tweener::Value::Position;
+  tw->transform_ = t;
+  tw->to_ = to;
+  return tw;
+}
+
+TweenHandle TweenManager::Scale(Transform* t, Vector3 to, float duration) {
+  TweenHandle tw = Add(duration, t->gameObject);
+  tw->value_ = Tweener::Value::Scale;
+  tw->transform_ = t;
+  tw->to_ = to;
+  return tw;
+}
+
+TweenHandle TweenManager::Fade(Graphic* graphic, float to, float duration) {
+  TweenHandle tw = Add(duration, graphic->gameObject);
+  tw->value_ = Tweener::Value::Alpha;
+  tw->graphic_ = graphic;
+  tw->to_.x = to;
+  return tw;
+}
+
+void Tweener::Begin() {
+  switch (value_) {
+    case Value::Custom:
+      if (onStart_) onStart_();
+      break;
+    case Value::Position:
+      from_ = transform_->position();
+      break;
+    case Value::Scale:
+      from_ = transform_->localScale;
+      break;
+    case Value::Alpha:
+      from_.x = graphic_->color.a;
+      break;
+  }
+}
+
+void Tweener::Apply(float k) {
+  switch (value_) {
+    case Value::Custom:
+      if (apply_) apply_(k);
+      break;
+    case Value::Position:
+      transform_->SetPosition(Vector3::Lerp(from_, to_, k));
+      break;
+    case Value::Scale:
+      transform_->localScale = Vector3::Lerp(from_, to_, k);
+      break;
+    case Value::Alpha:
+      graphic_->color.a = from_.x + (to_.x - from_.x) * k;
+      break;
+  }
 }
 
 void TweenManager::BeginFrame(double frameTime) {
@@ -46,12 +109,12 @@ void TweenManager::Advance(float dt) {
     if (tw->elapsed_ + 1e-6f < tw->delay_) continue;
     if (!tw->begun_) {
       tw->begun_ = true;
-      if (tw->onStart_) tw->onStart_();
+      tw->Begin();
     }
     float run = tw->elapsed_ - tw->delay_;
     float t = tw->duration_ <= 0 ? 1.0f : run / tw->duration_;
     if (t >= 1.0f - 1e-6f) t = 1.0f;
-    if (tw->apply_) tw->apply_(ApplyEase(tw->ease_, t));
+    tw->Apply(ApplyEase(tw->ease_, t));
     if (t >= 1.0f && tw->IsActive()) {
       tw->completed_ = true;
       if (tw->onComplete_) {
@@ -91,28 +154,10 @@ void TweenManager::KillAll() {
 }
 
 namespace Tween {
-// Each reads its start value in its first step, once its delay has passed:
-// it starts from wherever the value is then.
-TweenHandle Move(Transform* t, Vector3 to, float duration) {
-  auto apply = [t, to, from = std::optional<Vector3>()](float k) mutable {
-    if (!from) from = t->position();
-    t->SetPosition(Vector3::Lerp(*from, to, k));
-  };
-  return Scene::Current()->tweens.To(nullptr, std::move(apply), duration, t->gameObject);
-}
-TweenHandle Scale(Transform* t, Vector3 to, float duration) {
-  auto apply = [t, to, from = std::optional<Vector3>()](float k) mutable {
-    if (!from) from = t->localScale;
-    t->localScale = Vector3::Lerp(*from, to, k);
-  };
-  return Scene::Current()->tweens.To(nullptr, std::move(apply), duration, t->gameObject);
-}
+TweenHandle Move(Transform* t, Vector3 to, float duration) { return Scene::Current()->tweens.Move(t, to, duration); }
+TweenHandle Scale(Transform* t, Vector3 to, float duration) { return Scene::Current()->tweens.Scale(t, to, duration); }
 TweenHandle Fade(Graphic* graphic, float to, float duration) {
-  auto apply = [graphic, to, from = std::optional<float>()](float k) mutable {
-    if (!from) from = graphic->color.a;
-    graphic->color.a = *from + (to - *from) * k;
-  };
-  return Scene::Current()->tweens.To(nullptr, std::move(apply), duration, graphic->gameObject);
+  return Scene::Current()->tweens.Fade(graphic, to, duration);
 }
 TweenHandle Delay(float duration) { return Scene::Current()->tweens.To(nullptr, nullptr, duration); }
 }  // namespace Tween

@@ -71,8 +71,19 @@ class Tweener {
 
  private:
   friend class TweenManager;
-  std::function<void()> onStart_;     // takes the start values once the delay has passed
-  std::function<void(float)> apply_;  // eased progress 0..1
+  // What the tween changes. A custom one runs its closures; the others take
+  // their start value once the delay has passed and carry it to `to_`.
+  enum class Value : uint8_t { Custom, Position, Scale, Alpha };
+  void Begin();
+  void Apply(float k);  // eased progress 0..1
+
+  Value value_ = Value::Custom;
+  Transform* transform_ = nullptr;  // Position, Scale
+  Graphic* graphic_ = nullptr;      // Alpha, in the x of from_ and to_
+  Vector3 from_{};
+  Vector3 to_{};
+  std::function<void()> onStart_;     // Custom: runs when the tween starts moving
+  std::function<void(float)> apply_;  // Custom: receives the eased progress
   std::function<void()> onComplete_;
   TweenJoinHandle join_;
   std::optional<ObjectId> target_;  // looked up each frame, never held
@@ -98,6 +109,11 @@ class TweenManager {
   // as if killed once that object is destroyed: neither runs again.
   TweenHandle To(std::function<void()> begin, std::function<void(float)> apply, float duration,
                  const GameObject* target = nullptr);
+  // A transform's world position or local scale, a graphic's alpha, from
+  // wherever it is when the tween starts moving. Each targets the object it changes.
+  TweenHandle Move(Transform* t, Vector3 to, float duration);
+  TweenHandle Scale(Transform* t, Vector3 to, float duration);
+  TweenHandle Fade(Graphic* graphic, float to, float duration);
   // Marks the tweens that exist as the frame begins; only those advance in
   // this frame, so a tween started during a frame first moves in the next one.
   void BeginFrame(double frameTime);
@@ -113,6 +129,8 @@ class TweenManager {
   double now = 0;
 
  private:
+  // A new tween of `duration`, registered to advance from the next frame on.
+  TweenHandle Add(float duration, const GameObject* target);
   const Scene& scene_;  // where targets are looked up
   std::vector<TweenHandle> tweens_;
   size_t boundary_ = 0;

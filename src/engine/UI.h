@@ -21,13 +21,11 @@ struct Rect {
 
 class Canvas : public Behaviour {
  public:
-  Canvas() { ticks = false; }
   int sortingOrder = 0;  // canvases draw in ascending order
 };
 
 class RectTransform : public Behaviour {
  public:
-  RectTransform() { ticks = false; }
   Vector2 anchorMin{0.5f, 0.5f};
   Vector2 anchorMax{0.5f, 0.5f};
   Vector2 pivot{0.5f, 0.5f};
@@ -66,7 +64,6 @@ class RectTransform : public Behaviour {
 // Alpha and touch blocking for a whole panel and its children.
 class CanvasGroup : public Behaviour {
  public:
-  CanvasGroup() { ticks = false; }
   float alpha = 1;
   bool interactable = true;
   bool blocksRaycasts = true;
@@ -74,7 +71,6 @@ class CanvasGroup : public Behaviour {
 
 class Graphic : public Behaviour {
  public:
-  Graphic() { ticks = false; }
   Color color = Color::White();
   bool raycastTarget = true;
   // Colour alpha times every CanvasGroup alpha above.
@@ -114,7 +110,6 @@ class Text : public Graphic {
 
 class Button : public Behaviour {
  public:
-  Button() { ticks = false; }
   bool interactable = true;
   void AddListener(std::function<void()> fn) { onClick.push_back(std::move(fn)); }
   void Invoke() {

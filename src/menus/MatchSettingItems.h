@@ -12,7 +12,6 @@ enum class SettingItemStatus : int32_t { UnChoose = 0, Choose = 1 };
 // while chosen.
 class MatchPointItem : public Behaviour {
  public:
-  MatchPointItem() { ticks = false; }
   Image* Border = nullptr;
   Text* TxtValue = nullptr;
 
@@ -37,7 +36,6 @@ class MatchPointItem : public Behaviour {
 // One offered level of the match settings popup.
 class DifficultyItem : public Behaviour {
  public:
-  DifficultyItem() { ticks = false; }
   Image* Border = nullptr;
   Text* TxtValue = nullptr;
 

@@ -18,7 +18,6 @@ const char* ToString(SettingType type);
 // One skin tile of the settings screen; shows its Border while chosen.
 class SettingItem : public Behaviour {
  public:
-  SettingItem() { ticks = false; }
   Image* Border = nullptr;
   Image* Icon = nullptr;
 

@@ -6,7 +6,6 @@
 // shows the same sprite tinted. The popup fills and places it.
 class CardItem : public Behaviour {
  public:
-  CardItem() { ticks = false; }
   Image* CardImg = nullptr;
   Image* ShadowImg = nullptr;
   RectTransform* rectTransform = nullptr;

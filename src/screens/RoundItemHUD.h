@@ -10,7 +10,6 @@
 // side won and both hands as small card pictures. Rows are pooled and refilled.
 class RoundItemHUD : public Behaviour {
  public:
-  RoundItemHUD() { ticks = false; }
   Text* RoundNumberTxt = nullptr;
   Text* PlayerScoreTxt = nullptr;
   Text* ComputerScoreTxt = nullptr;

@@ -21,7 +21,6 @@ class SoundManager : public Singleton<SoundManager> {
   AudioSource SoundItemTouchCard{"TouchCard"};
   bool SoundOn = true;
 
-  SoundManager() { ticks = false; }  // neither Start nor Update: the frame loop has nothing to run
   void PlaySoundEffect(SoundItem soundName);
   void StopSoundEffect(SoundItem soundName);
 
