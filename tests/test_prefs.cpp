@@ -156,6 +156,44 @@ TEST_F(PrefsTest, AFailedWriteIsCaughtUpByTheNextOneOrBySave) {
   EXPECT_EQ(reopened->GetString("d"), "4");
 }
 
+TEST_F(PrefsTest, ABatchIsWrittenOnceWhenTheOutermostEnds) {
+  auto store = Open();
+  store->SetString("Statistics", "0");
+  std::vector<std::string> written;
+  PrefStore::beforeRename = [&](const std::string& path) {
+    written.push_back(ReadFile(path));
+    return true;
+  };
+  {
+    PrefStore::Batch outer(*store);
+    store->SetString("Statistics", "1");
+    {
+      PrefStore::Batch inner(*store);
+      store->SetString("History", "[1]");
+    }
+    EXPECT_TRUE(written.empty());
+    store->DeleteKey("GameData");  // absent: no change
+    store->SetString("GameData", "");
+    EXPECT_TRUE(written.empty());
+  }
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0], "{\"Statistics\":\"1\",\"History\":\"[1]\",\"GameData\":\"\"}\n");
+  { PrefStore::Batch unchanged(*store); }
+  EXPECT_EQ(written.size(), 1u);
+
+  // A crash at the batch's write leaves all of the state before it.
+  PrefStore::beforeRename = [](const std::string&) { return false; };
+  {
+    PrefStore::Batch batch(*store);
+    store->SetString("Statistics", "2");
+    store->SetString("History", "[1,2]");
+  }
+  PrefStore::beforeRename = nullptr;
+  auto reopened = Open();
+  EXPECT_EQ(reopened->GetString("Statistics"), "1");
+  EXPECT_EQ(reopened->GetString("History"), "[1]");
+}
+
 TEST_F(PrefsTest, AKeyHoldingAnIntegerBecomesAText) {
   auto store = Open();
   store->SetInt("RateMe", 1);

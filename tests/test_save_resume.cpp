@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -11,6 +14,8 @@
 #include "screens/PopupRoundScoreHUD.h"
 #include "storage/DataManager.h"
 #include "table/CardController.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 const std::string& kGameData = DataManager::PlayerPreGameDataKey;
@@ -234,6 +239,57 @@ TEST_F(SaveResumeTest, ClosedAfterAKnockResolvesItAgainAndRecordsItOnce) {
     ASSERT_TRUE(StepUntil([&] { return gm()->CurrentState() == GameState::EndRound; }, 15));
     EXPECT_EQ(hud()->PopupRoundScore->RoundWins().size(), 1u);
   }
+}
+
+// A crash after any number of the writes that follow a knock which ends the
+// match: the store on disk never holds a count without the round or the match
+// it counts, and continuing from it counts the knock and the match once.
+TEST_F(SaveResumeTest, ACrashAtAnyWriteOfARoundOrMatchEndLeavesCountsInStepWithTheHistory) {
+  std::string tmpl = (fs::temp_directory_path() / "save-resume-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const std::string dir = tmpl;
+  auto knocksIn = [](const std::vector<RoundWin>& rounds) {
+    int n = 0;
+    for (const RoundWin& r : rounds) n += r.PlayerWin == PlayTurn::Player1 && r.Type == WinType::Knock;
+    return n;
+  };
+  auto reachScoreBoard = [&] {
+    return StepUntil([&] { return hud()->PopupRoundScore->gameObject->activeSelf(); }, 20);
+  };
+  for (int writesBeforeCrash = 0; writesBeforeCrash <= 4; ++writesBeforeCrash) {
+    SCOPED_TRACE(writesBeforeCrash);
+    fs::remove(fs::path(dir) / PrefStore::kFileName);
+    Preferences::SetStore(PrefStore::OpenFile(dir));
+    Relaunch();
+    gm()->UpdateMatchSetting(10, AiDifficult::Easy);  // the knock's 37 points end the match
+    UserKnocks();
+    int writes = 0;
+    PrefStore::beforeRename = [&](const std::string&) { return ++writes <= writesBeforeCrash; };
+    ASSERT_TRUE(reachScoreBoard());
+    PrefStore::beforeRename = nullptr;
+
+    // Restarted from what reached the disk.
+    Preferences::SetStore(PrefStore::OpenFile(dir));
+    DataManager* data = DataManager::Instance();
+    const StatisticsData stats = data->LoadStatisticsData().value_or(StatisticsData{});
+    EXPECT_EQ(stats.Knock, knocksIn(data->LoadAllRoundResult()));
+    EXPECT_EQ(stats.Played, data->HadSaveGame() ? 0 : 1);
+
+    Relaunch();
+    gm()->UpdateMatchSetting(10, AiDifficult::Easy);
+    if (data->HadSaveGame()) {
+      gm()->LoadAndInitGameSave();
+      ASSERT_TRUE(reachScoreBoard());
+    }
+    const StatisticsData after = data->LoadStatisticsData().value_or(StatisticsData{});
+    EXPECT_EQ(after.Knock, 1);
+    EXPECT_EQ(after.Played, 1);
+    EXPECT_EQ(after.Won, 1);
+    EXPECT_EQ(data->LoadAllRoundResult().size(), 1u);
+    EXPECT_FALSE(data->HadSaveGame());
+  }
+  Preferences::SetStore(nullptr);
+  fs::remove_all(dir);
 }
 
 TEST_F(SaveResumeTest, ClosedAfterADrawnRoundReplaysItOnce) {

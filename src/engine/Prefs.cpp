@@ -144,9 +144,19 @@ bool PrefStore::Save() {
 
 void PrefStore::Changed() {
   if (!IsFileBacked()) return;
+  if (batchDepth_ > 0) {
+    batchChanged_ = true;
+    return;
+  }
   const bool wasBehind = diskBehind_;
   diskBehind_ = !WriteFile();
   if (!diskBehind_ && wasBehind) Debug::Log("Preferences: " + path_ + " written again");
+}
+
+void PrefStore::EndBatch() {
+  if (--batchDepth_ > 0 || !batchChanged_) return;
+  batchChanged_ = false;
+  Changed();
 }
 
 bool PrefStore::WriteFile() {

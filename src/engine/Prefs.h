@@ -44,9 +44,24 @@ class PrefStore {
   // there, leaving the temporary file behind, as a crash at that moment would.
   static inline std::function<bool(const std::string& tempPath)> beforeRename;
 
+  // The records of one game event reach the disk together: changes made while
+  // a batch lives are written once, in one atomic replace, when the outermost
+  // batch ends, so a crash leaves the state before the event or after it.
+  class Batch {
+   public:
+    explicit Batch(PrefStore& store) : store_(store) { ++store_.batchDepth_; }
+    ~Batch() { store_.EndBatch(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    PrefStore& store_;
+  };
+
  private:
   PrefStore() = default;
   void Changed();
+  void EndBatch();
   std::string* StoredString(const std::string& key);
   bool WriteFile();
   void Load();
@@ -55,6 +70,8 @@ class PrefStore {
   std::string dir_;
   std::string path_;
   bool diskBehind_ = false;
+  int batchDepth_ = 0;
+  bool batchChanged_ = false;
 };
 
 // The game's view of the preference store: one process-wide store, in memory
@@ -71,6 +88,11 @@ class Preferences {
   static void DeleteKey(const std::string& key) { Store().DeleteKey(key); }
   static void DeleteAll() { Store().DeleteAll(); }
   static bool Save() { return Store().Save(); }
+  // A batch on the current store (PrefStore::Batch); the store must not be
+  // replaced while it lives.
+  struct Batch : PrefStore::Batch {
+    Batch() : PrefStore::Batch(Store()) {}
+  };
 
   // Replaces the store; nullptr installs a fresh memory store.
   static void SetStore(std::unique_ptr<PrefStore> store);
