@@ -345,6 +345,41 @@ TEST_F(SaveResumeTest, RecordsThatCannotBeResumedAreRefused) {
       {"state -1", [](GameData& d) { d.CurrentGameState = static_cast<GameState>(-1); }, nullptr},
       {"seat 3", [](GameData& d) { d.CurrentPlayerCanPlay.PlayerName = static_cast<PlayTurn>(3); }, nullptr},
       {"player state 3", [](GameData& d) { d.CurrentPlayerCanPlay.State = static_cast<PlayerState>(3); }, nullptr},
+      // States the game never saves: the table froze while CONTINUE kept bringing them back.
+      {"state LayOff", [](GameData& d) { d.CurrentGameState = GameState::LayOff; }, nullptr},
+      {"state Quit", [](GameData& d) { d.CurrentGameState = GameState::Quit; }, nullptr},
+      // Hand sizes after the deal: ten each, eleven for one seat between draw and discard.
+      {"one seat holding every card",
+       [](GameData& d) {
+         for (auto* list : {&d.CardsPlayer2, &d.FaceDownStock, &d.FaceUpStock}) {
+           d.CardsPlayer1.insert(d.CardsPlayer1.end(), list->begin(), list->end());
+           list->clear();
+         }
+       },
+       nullptr},
+      {"a hand of nine",
+       [](GameData& d) {
+         d.FaceUpStock.push_back(d.CardsPlayer1.back());
+         d.CardsPlayer1.pop_back();
+       },
+       nullptr},
+      {"a hand of twelve",
+       [](GameData& d) {
+         for (int n = 0; n < 2; ++n) {
+           d.CardsPlayer2.push_back(d.FaceDownStock.back());
+           d.FaceDownStock.pop_back();
+         }
+       },
+       nullptr},
+      {"both hands of eleven",
+       [](GameData& d) {
+         for (auto* hand : {&d.CardsPlayer1, &d.CardsPlayer2}) {
+           hand->push_back(d.FaceDownStock.back());
+           d.FaceDownStock.pop_back();
+         }
+       },
+       nullptr},
+      {"TurnNumber out of range", nullptr, "{\"RoundID\":2,\"TurnNumber\":2147483647}"},
       // A round before the deal is dealt from its stock alone.
       {"before the deal with cards in the hands", [](GameData& d) { d.CurrentGameState = GameState::Prepare; },
        nullptr},
@@ -475,6 +510,11 @@ TEST_F(SavedRoundTest, TheRoundSavedAtAnyMomentCanBeContinued) {
   for (int round = 0; round < 3; ++round) {
     gm()->ResetAndStartGame(PlayTurn::Prepare);
     for (int frame = 0; frame < 60 * 600 && gm()->CurrentState() != GameState::EndRound; ++frame) {
+      // The lay-off is never saved: it is replayed from the Knocking record.
+      if (gm()->CurrentState() == GameState::LayOff) {
+        StepFrames(1);
+        continue;
+      }
       gm()->SaveData();
       states.insert(gm()->CurrentState());
       DataManager* store = DataManager::Instance();

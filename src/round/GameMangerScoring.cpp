@@ -152,9 +152,9 @@ void GameManger::SaveRoundScore(RoundWin& roundWin) {
   DataManager* data = DataManager::Instance();
   if (roundWin.PlayerWin == PlayTurn::Player1) {
     StatisticsData stats = data->LoadStatisticsData().value_or(StatisticsData{});
-    if (roundWin.Type == WinType::GoGin) ++stats.Gin;
-    if (roundWin.Type == WinType::UnderCut) ++stats.Undercut;
-    if (roundWin.Type == WinType::Knock) ++stats.Knock;
+    if (roundWin.Type == WinType::GoGin) CountOneMore(stats.Gin);
+    if (roundWin.Type == WinType::UnderCut) CountOneMore(stats.Undercut);
+    if (roundWin.Type == WinType::Knock) CountOneMore(stats.Knock);
     data->SaveStatisticsData(stats);
   }
   RoundWins.push_back(roundWin);

@@ -83,7 +83,7 @@ void PopupRoundScoreHUD::SetDataToRoundScore(const std::vector<RoundWin>& data) 
   }
   isFinalRound = comTotal >= target || playerTotal >= target;
   firstTurnNextRound = roundWins.empty() ? PlayTurn::Prepare : roundWins.back().PlayerWin;
-  statisticsData.Round += 1;
+  CountOneMore(statisticsData.Round);
 
   if (isFinalRound) {
     SetShown(BtnContinue, false);
@@ -92,10 +92,10 @@ void PopupRoundScoreHUD::SetDataToRoundScore(const std::vector<RoundWin>& data) 
     SetInteractable(BtnNewGame, false);
     SetText(LineBonusPlayerTxt, Plus(playerLineBonus));
     SetText(LineBonusCOMTxt, Plus(comLineBonus));
-    statisticsData.Played += 1;
+    CountOneMore(statisticsData.Played);
     if (playerTotal > comTotal) {
       Debug::Log("Player 1 Won");
-      statisticsData.Won += 1;
+      CountOneMore(statisticsData.Won);
       SetText(GameBonusPlayerTxt, Plus(GameBonus));
       GrowWinPanel(PlayerWinPanel);
       playerTotal += playerLineBonus + GameBonus;
