@@ -268,8 +268,10 @@ TEST_F(StorageTest, EveryRecordIsStoredUnderItsKeyAndReadBack) {
   data->SaveGameData(g);
   EXPECT_EQ(Preferences::GetString("GameData"), Json::ToText(g));
   EXPECT_EQ(data->LoadGameData(), g);
-  // Readable, but it does not hold the 52 cards: not a round to continue.
+  // Readable, but it does not hold the 52 cards: not a round to continue, and reported.
   EXPECT_FALSE(data->HadSaveGame());
+  EXPECT_TRUE(Debug::HasLineContaining("saved round not offered"));
+  Debug::ClearRecent();
 
   const std::vector<RoundWin> rounds{MakeRound(0, WinType::Knock, PlayTurn::Player1),
                                      MakeRound(1, WinType::BigGin, PlayTurn::Player2, 10, 11),
@@ -414,6 +416,28 @@ TEST_F(StorageTest, ClearedGameDataKeepsTheKeyWithEmptyText) {
   EXPECT_EQ(Preferences::GetString("GameData", "absent"), "");
   EXPECT_FALSE(data->LoadGameData().has_value());
   EXPECT_TRUE(Debug::RecentLines().empty());  // empty text is no record, not a broken one
+}
+
+// The menu asks at every visit; a record that reads but cannot be resumed is
+// reported once, and again only when another one takes its place.
+TEST_F(StorageTest, ASavedRoundThatCannotBeResumedIsReportedOnce) {
+  auto reports = [] {
+    int n = 0;
+    for (const std::string& line : Debug::RecentLines()) n += line.find("saved round not offered") != std::string::npos;
+    return n;
+  };
+  GameData refused;
+  refused.CurrentGameState = GameState::Playing;  // and no cards at all
+  data->SaveGameData(refused);
+  for (int visit = 0; visit < 3; ++visit) EXPECT_FALSE(data->HadSaveGame());
+  EXPECT_EQ(reports(), 1);
+  EXPECT_TRUE(Debug::HasLineContaining("lists do not hold the 52 cards"));
+
+  refused.RoundID = 5;
+  data->SaveGameData(refused);
+  EXPECT_FALSE(data->HadSaveGame());
+  EXPECT_FALSE(data->HadSaveGame());
+  EXPECT_EQ(reports(), 2);
 }
 
 TEST_F(StorageTest, BackupCopiesTextBothWays) {

@@ -17,8 +17,10 @@ class PrefStore {
   static std::unique_ptr<PrefStore> InMemory();
   // Loads <dataDir>/prefs.json, creating the directory when needed. A file
   // that cannot be read as a JSON object is moved aside to
-  // prefs.json.broken-<time> and the store starts empty; members that are
-  // neither a text nor a 32-bit integer are ignored.
+  // prefs.json.broken-<time> and the store starts empty; one that cannot be
+  // read for want of permission is left in place and never written over (the
+  // store starts empty and keeps its values in memory only); members that are
+  // neither a text nor a 32-bit integer are ignored (one log line names them).
   static std::unique_ptr<PrefStore> OpenFile(const std::string& dataDir);
 
   bool IsFileBacked() const { return !path_.empty(); }
@@ -70,6 +72,7 @@ class PrefStore {
   std::string dir_;
   std::string path_;
   bool diskBehind_ = false;
+  bool keepFile_ = false;  // the file on disk could not be read: never replaced
   int batchDepth_ = 0;
   bool batchChanged_ = false;
 };
