@@ -156,6 +156,44 @@ TEST_F(PrefsTest, AFailedWriteIsCaughtUpByTheNextOneOrBySave) {
   EXPECT_EQ(reopened->GetString("d"), "4");
 }
 
+TEST_F(PrefsTest, ABatchIsWrittenOnceWhenTheOutermostEnds) {
+  auto store = Open();
+  store->SetString("Statistics", "0");
+  std::vector<std::string> written;
+  PrefStore::beforeRename = [&](const std::string& path) {
+    written.push_back(ReadFile(path));
+    return true;
+  };
+  {
+    PrefStore::Batch outer(*store);
+    store->SetString("Statistics", "1");
+    {
+      PrefStore::Batch inner(*store);
+      store->SetString("History", "[1]");
+    }
+    EXPECT_TRUE(written.empty());
+    store->DeleteKey("GameData");  // absent: no change
+    store->SetString("GameData", "");
+    EXPECT_TRUE(written.empty());
+  }
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0], "{\"Statistics\":\"1\",\"History\":\"[1]\",\"GameData\":\"\"}\n");
+  { PrefStore::Batch unchanged(*store); }
+  EXPECT_EQ(written.size(), 1u);
+
+  // A crash at the batch's write leaves all of the state before it.
+  PrefStore::beforeRename = [](const std::string&) { return false; };
+  {
+    PrefStore::Batch batch(*store);
+    store->SetString("Statistics", "2");
+    store->SetString("History", "[1,2]");
+  }
+  PrefStore::beforeRename = nullptr;
+  auto reopened = Open();
+  EXPECT_EQ(reopened->GetString("Statistics"), "1");
+  EXPECT_EQ(reopened->GetString("History"), "[1]");
+}
+
 TEST_F(PrefsTest, AKeyHoldingAnIntegerBecomesAText) {
   auto store = Open();
   store->SetInt("RateMe", 1);
@@ -250,6 +288,54 @@ TEST_F(PrefsTest, MembersOfOtherTypesAreIgnored) {
     EXPECT_EQ(store->GetString(key, "d"), "d");
   }
   EXPECT_TRUE(FilesStartingWith(dir, "prefs.json.broken-").empty());
+  // Dropped at the next write, so named once on loading.
+  ASSERT_EQ(Debug::RecentLines().size(), 1u);
+  for (const char* key : {"bool", "null", "float", "whole float", "array", "object", "too big", "too small"})
+    EXPECT_TRUE(Debug::HasLineContaining(std::string("\"") + key + "\"")) << key;
+  EXPECT_FALSE(Debug::HasLineContaining("\"text\""));
+}
+
+// A file this user may not read is no broken file: it stays where it is,
+// whole, and the run saves nothing over it.
+TEST_F(PrefsTest, AFileThatCannotBeReadForWantOfPermissionIsKept) {
+  const std::string content = R"({"StatisticsData":"{\"Knock\":3}"})";
+  WriteFile(file, content);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(dir, fs::perms::all);  // a writable directory: renaming the file aside would succeed
+  auto check = [&] {
+    auto store = Open();
+    EXPECT_FALSE(store->HasKey("StatisticsData"));
+    EXPECT_TRUE(Debug::HasLineContaining("cannot be read"));
+    store->SetInt("RateMe", 1);
+    EXPECT_EQ(store->GetInt("RateMe"), 1);  // kept in memory
+    {
+      PrefStore::Batch batch(*store);
+      store->SetString("GameData", "x");
+    }
+    EXPECT_FALSE(store->Save());
+    EXPECT_TRUE(fs::exists(file));
+  };
+  if (geteuid() != 0) {
+    fs::permissions(file, fs::perms::none);
+    check();
+  } else {
+    // Permissions do not hold the superuser back: check as another user.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+      check();
+      _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ReadFile(file), content);
+  EXPECT_TRUE(FilesStartingWith(dir, "prefs.json.broken-").empty());
+  EXPECT_EQ(FilesStartingWith(dir, "prefs.json").size(), 1u);
 }
 
 TEST_F(PrefsTest, TemporaryFilesOfDeadWritersAreRemovedOnOpen) {

@@ -291,6 +291,34 @@ TEST_F(LocalReminderTest, ABrokenFileIsReplacedOnTheNextChange) {
   EXPECT_EQ(OnDisk().size(), 2u);
 }
 
+// Numbers in the file are whole and in range, or the file is refused: a
+// floating-point number is never converted to an integer unchecked.
+TEST(ReminderFileTest, NumbersOutOfRangeRefuseTheFile) {
+  const struct {
+    const char* reminder;
+    bool readable;
+  } cases[] = {
+      {R"({"id":7,"due":1718000000000,"color":[255,0,128,255]})", true},
+      {R"({"id":-2147483648,"due":0})", true},
+      {R"({"id":1e300,"due":1})", false},
+      {R"({"id":1.5,"due":1})", false},
+      {R"({"id":2147483648,"due":1})", false},
+      {R"({"id":1,"due":1e300})", false},
+      {R"({"id":1,"due":-1e300})", false},
+      {R"({"id":1,"due":-1})", false},
+      {R"({"id":1,"due":9223372036854775807})", false},
+      {R"({"id":1,"due":18446744073709551615})", false},
+      {R"({"id":1,"due":1,"color":[256,0,0,0]})", false},
+      {R"({"id":1,"due":1,"color":[-1,0,0,0]})", false},
+      {R"({"id":1,"due":1,"color":[1e300,0,0,0]})", false},
+  };
+  for (const auto& c : cases) {
+    std::vector<LocalReminderScheduler::Pending> list;
+    EXPECT_EQ(LocalReminderScheduler::Parse(std::string(R"({"reminders":[)") + c.reminder + "]}", list), c.readable)
+        << c.reminder;
+  }
+}
+
 TEST_F(LocalReminderTest, ScheduleReplacesByIdAndCancelRemoves) {
   clock->now = 1000;
   scheduler = MakeScheduler();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -11,6 +14,8 @@
 #include "screens/PopupRoundScoreHUD.h"
 #include "storage/DataManager.h"
 #include "table/CardController.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 const std::string& kGameData = DataManager::PlayerPreGameDataKey;
@@ -236,6 +241,57 @@ TEST_F(SaveResumeTest, ClosedAfterAKnockResolvesItAgainAndRecordsItOnce) {
   }
 }
 
+// A crash after any number of the writes that follow a knock which ends the
+// match: the store on disk never holds a count without the round or the match
+// it counts, and continuing from it counts the knock and the match once.
+TEST_F(SaveResumeTest, ACrashAtAnyWriteOfARoundOrMatchEndLeavesCountsInStepWithTheHistory) {
+  std::string tmpl = (fs::temp_directory_path() / "save-resume-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const std::string dir = tmpl;
+  auto knocksIn = [](const std::vector<RoundWin>& rounds) {
+    int n = 0;
+    for (const RoundWin& r : rounds) n += r.PlayerWin == PlayTurn::Player1 && r.Type == WinType::Knock;
+    return n;
+  };
+  auto reachScoreBoard = [&] {
+    return StepUntil([&] { return hud()->PopupRoundScore->gameObject->activeSelf(); }, 20);
+  };
+  for (int writesBeforeCrash = 0; writesBeforeCrash <= 4; ++writesBeforeCrash) {
+    SCOPED_TRACE(writesBeforeCrash);
+    fs::remove(fs::path(dir) / PrefStore::kFileName);
+    Preferences::SetStore(PrefStore::OpenFile(dir));
+    Relaunch();
+    gm()->UpdateMatchSetting(10, AiDifficult::Easy);  // the knock's 37 points end the match
+    UserKnocks();
+    int writes = 0;
+    PrefStore::beforeRename = [&](const std::string&) { return ++writes <= writesBeforeCrash; };
+    ASSERT_TRUE(reachScoreBoard());
+    PrefStore::beforeRename = nullptr;
+
+    // Restarted from what reached the disk.
+    Preferences::SetStore(PrefStore::OpenFile(dir));
+    DataManager* data = DataManager::Instance();
+    const StatisticsData stats = data->LoadStatisticsData().value_or(StatisticsData{});
+    EXPECT_EQ(stats.Knock, knocksIn(data->LoadAllRoundResult()));
+    EXPECT_EQ(stats.Played, data->HadSaveGame() ? 0 : 1);
+
+    Relaunch();
+    gm()->UpdateMatchSetting(10, AiDifficult::Easy);
+    if (data->HadSaveGame()) {
+      gm()->LoadAndInitGameSave();
+      ASSERT_TRUE(reachScoreBoard());
+    }
+    const StatisticsData after = data->LoadStatisticsData().value_or(StatisticsData{});
+    EXPECT_EQ(after.Knock, 1);
+    EXPECT_EQ(after.Played, 1);
+    EXPECT_EQ(after.Won, 1);
+    EXPECT_EQ(data->LoadAllRoundResult().size(), 1u);
+    EXPECT_FALSE(data->HadSaveGame());
+  }
+  Preferences::SetStore(nullptr);
+  fs::remove_all(dir);
+}
+
 TEST_F(SaveResumeTest, ClosedAfterADrawnRoundReplaysItOnce) {
   PlayToDrawnRound();
   const std::string saved = Saved();
@@ -289,6 +345,41 @@ TEST_F(SaveResumeTest, RecordsThatCannotBeResumedAreRefused) {
       {"state -1", [](GameData& d) { d.CurrentGameState = static_cast<GameState>(-1); }, nullptr},
       {"seat 3", [](GameData& d) { d.CurrentPlayerCanPlay.PlayerName = static_cast<PlayTurn>(3); }, nullptr},
       {"player state 3", [](GameData& d) { d.CurrentPlayerCanPlay.State = static_cast<PlayerState>(3); }, nullptr},
+      // States the game never saves: the table froze while CONTINUE kept bringing them back.
+      {"state LayOff", [](GameData& d) { d.CurrentGameState = GameState::LayOff; }, nullptr},
+      {"state Quit", [](GameData& d) { d.CurrentGameState = GameState::Quit; }, nullptr},
+      // Hand sizes after the deal: ten each, eleven for one seat between draw and discard.
+      {"one seat holding every card",
+       [](GameData& d) {
+         for (auto* list : {&d.CardsPlayer2, &d.FaceDownStock, &d.FaceUpStock}) {
+           d.CardsPlayer1.insert(d.CardsPlayer1.end(), list->begin(), list->end());
+           list->clear();
+         }
+       },
+       nullptr},
+      {"a hand of nine",
+       [](GameData& d) {
+         d.FaceUpStock.push_back(d.CardsPlayer1.back());
+         d.CardsPlayer1.pop_back();
+       },
+       nullptr},
+      {"a hand of twelve",
+       [](GameData& d) {
+         for (int n = 0; n < 2; ++n) {
+           d.CardsPlayer2.push_back(d.FaceDownStock.back());
+           d.FaceDownStock.pop_back();
+         }
+       },
+       nullptr},
+      {"both hands of eleven",
+       [](GameData& d) {
+         for (auto* hand : {&d.CardsPlayer1, &d.CardsPlayer2}) {
+           hand->push_back(d.FaceDownStock.back());
+           d.FaceDownStock.pop_back();
+         }
+       },
+       nullptr},
+      {"TurnNumber out of range", nullptr, "{\"RoundID\":2,\"TurnNumber\":2147483647}"},
       // A round before the deal is dealt from its stock alone.
       {"before the deal with cards in the hands", [](GameData& d) { d.CurrentGameState = GameState::Prepare; },
        nullptr},
@@ -419,6 +510,11 @@ TEST_F(SavedRoundTest, TheRoundSavedAtAnyMomentCanBeContinued) {
   for (int round = 0; round < 3; ++round) {
     gm()->ResetAndStartGame(PlayTurn::Prepare);
     for (int frame = 0; frame < 60 * 600 && gm()->CurrentState() != GameState::EndRound; ++frame) {
+      // The lay-off is never saved: it is replayed from the Knocking record.
+      if (gm()->CurrentState() == GameState::LayOff) {
+        StepFrames(1);
+        continue;
+      }
       gm()->SaveData();
       states.insert(gm()->CurrentState());
       DataManager* store = DataManager::Instance();

@@ -1,11 +1,17 @@
 // Analytics, remote configuration, push messages and the frame-time label.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <filesystem>
 #include <thread>
 
 #include "ServicesFixture.h"
 #include "engine/Json.h"
+#include "engine/Log.h"
 #include "engine/UI.h"
 #include "sdl/CommandLine.h"
 #include "services/FpsDisplay.h"
@@ -197,6 +203,104 @@ TEST(TextForLog, CutsAtCharactersNotBytes) {
   EXPECT_EQ(cut.size(), 200u * 3);
   EXPECT_EQ(TextForLog("abc", 2), "ab");
   EXPECT_EQ(TextForLog(""), "");
+}
+
+TEST(TextForLog, EscapesLineAndParagraphSeparators) {
+  EXPECT_EQ(TextForLog("a\xE2\x80\xA8"
+                       "b\xE2\x80\xA9"
+                       "c"),
+            "a\\u2028b\\u2029c");
+  EXPECT_EQ(TextForLog("\xE2\x80\xA6"), "\xE2\x80\xA6");  // the ellipsis beside them stays
+}
+
+// ---------- appends that stop part way ----------
+
+namespace {
+// While it lives, files of this process cannot grow past `bytes`: a write
+// across the limit stops part way, as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limited = old_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+// Every line of the file is whole JSON.
+::testing::AssertionResult WholeJsonLines(const std::string& text, size_t expected) {
+  if (!text.empty() && text.back() != '\n') return ::testing::AssertionFailure() << "no newline at the end: " << text;
+  std::istringstream in(text);
+  size_t n = 0;
+  for (std::string line; std::getline(in, line); ++n)
+    if (!Json::Parse(line)) return ::testing::AssertionFailure() << "not JSON: " << line;
+  if (n != expected) return ::testing::AssertionFailure() << n << " lines, not " << expected;
+  return ::testing::AssertionSuccess();
+}
+}  // namespace
+
+TEST(AppendTest, AnalyticsLinesNeverMergeAndAFailureIsLoggedOnce) {
+  ServicesTempDir dir;
+  // An earlier run stopped in the middle of a line.
+  dir.Write(LocalAnalyticsClient::kFileName, "{\"event\":\"a\"}\n{\"time\"");
+  LocalAnalyticsClient client(dir.path, nullptr);
+  client.CheckAndFixDependencies(nullptr);
+  client.SetAnalyticsCollectionEnabled(true);
+  EXPECT_EQ(dir.Read(LocalAnalyticsClient::kFileName), "{\"event\":\"a\"}\n");
+
+  Debug::ClearRecent();
+  {
+    FileSizeLimit full(fs::file_size(dir.File(LocalAnalyticsClient::kFileName)) + 20);
+    for (int n = 0; n < 3; ++n) client.LogEvent("event", "parameter", std::string(100, 'x'));
+  }
+  EXPECT_TRUE(WholeJsonLines(dir.Read(LocalAnalyticsClient::kFileName), 1));
+  EXPECT_EQ(CountLinesContaining("analytics: cannot append"), 1);
+
+  client.LogEvent("event", "parameter", 7);
+  EXPECT_TRUE(WholeJsonLines(dir.Read(LocalAnalyticsClient::kFileName), 2));
+  EXPECT_EQ(CountLinesContaining("again"), 1);
+}
+
+TEST(AppendTest, LogLinesNeverMergeAndAFailureIsToldOnce) {
+  ServicesTempDir dir;
+  const std::string log = dir.File("game.log");
+  dir.Write("game.log", "first\nsecond, cut sh");
+  Debug::SetLogFile(log);
+  EXPECT_EQ(dir.Read("game.log"), "first\n");
+
+  // Stderr into a pipe: a file capturing it would meet the size limit too.
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const int savedStderr = dup(2);
+  dup2(pipeFds[1], 2);
+  {
+    FileSizeLimit full(fs::file_size(log) + 10);
+    for (int n = 0; n < 3; ++n) Debug::Log("a line longer than the room left " + std::to_string(n));
+  }
+  dup2(savedStderr, 2);
+  close(savedStderr);
+  close(pipeFds[1]);
+  std::string told;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  EXPECT_EQ(dir.Read("game.log"), "first\n");
+  EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+  EXPECT_NE(told.find("cannot append to " + log), std::string::npos) << told;
+
+  Debug::Log("room again");
+  EXPECT_EQ(dir.Read("game.log"), "first\nroom again\n");
+  Debug::SetLogFile("");
 }
 
 // ---------- the frame-time label ----------

@@ -117,11 +117,66 @@ TEST(StoredForm, EveryRecordHasItsExactText) {
   ExpectExactForm(SettingData{0, 0, 0, false},
                   R"({"CardFaceIndex":0,"CardBackIndex":0,"BackgroundIndex":0,"SoundOn":false})");
   ExpectExactForm(MatchSettingData{2, 1}, R"({"MatchPointIndex":2,"AiDiffIndex":1})");
-  ExpectExactForm(StatisticsData{10, 3, 2, 1, 4, -5},
-                  R"({"Round":10,"Knock":3,"Gin":2,"Undercut":1,"Played":4,"Won":-5})");
-  // Numbers over their whole range, in their shortest form.
-  ExpectExactForm(StatisticsData{INT32_MIN, INT32_MAX, -1, 0, 99, 100},
-                  R"({"Round":-2147483648,"Knock":2147483647,"Gin":-1,"Undercut":0,"Played":99,"Won":100})");
+  ExpectExactForm(StatisticsData{10, 3, 2, 1, 4, 5},
+                  R"({"Round":10,"Knock":3,"Gin":2,"Undercut":1,"Played":4,"Won":5})");
+  ExpectExactForm(StatisticsData{0, INT32_MAX, 1, 0, 99, 100},
+                  R"({"Round":0,"Knock":2147483647,"Gin":1,"Undercut":0,"Played":99,"Won":100})");
+  // Numbers over their whole range, in their shortest form; a negative count does not read back.
+  const std::string wholeRange =
+      R"({"Round":-2147483648,"Knock":2147483647,"Gin":-1,"Undercut":0,"Played":99,"Won":100})";
+  EXPECT_EQ(Json::ToText(StatisticsData{INT32_MIN, INT32_MAX, -1, 0, 99, 100}), wholeRange);
+  EXPECT_FALSE(Json::FromText<StatisticsData>(wholeRange));
+}
+
+// Stored numbers out of their range make the record unreadable: sums and
+// counts over them could overflow, and no game stores them.
+TEST(StoredForm, NumbersOutOfTheirRangeAreNoRecord) {
+  const struct {
+    const char* text;
+    bool readable;
+  } gameData[] = {
+      {R"({"RoundID":99999,"TurnNumber":1000000,"TotalPassCount":2})", true},
+      {R"({"TotalPassCount":-1000000})", true},
+      {R"({"RoundID":2147483647})", false},
+      {R"({"RoundID":100000})", false},
+      {R"({"RoundID":-1})", false},
+      {R"({"TurnNumber":2147483647})", false},
+      {R"({"TurnNumber":-1})", false},
+      {R"({"TotalPassCount":3})", false},
+      {R"({"TotalPassCount":-2147483648})", false},
+  };
+  for (const auto& c : gameData) EXPECT_EQ(Json::FromText<GameData>(c.text).has_value(), c.readable) << c.text;
+
+  const struct {
+    const char* text;
+    bool readable;
+  } rounds[] = {
+      {R"({"RoundID":5,"WinDeadwood":1000,"Bonus":1000})", true},
+      {R"({"WinDeadwood":2147483600})", false},
+      {R"({"Bonus":2147483647})", false},
+      {R"({"WinDeadwood":-1})", false},
+      {R"({"Bonus":-25})", false},
+      {R"({"RoundID":2147483647})", false},
+  };
+  for (const auto& c : rounds) EXPECT_EQ(Json::FromText<RoundWin>(c.text).has_value(), c.readable) << c.text;
+
+  for (const char* member : {"Round", "Knock", "Gin", "Undercut", "Played", "Won"}) {
+    EXPECT_TRUE(Json::FromText<StatisticsData>("{\"" + std::string(member) + "\":2147483647}")) << member;
+    EXPECT_FALSE(Json::FromText<StatisticsData>("{\"" + std::string(member) + "\":-1}")) << member;
+  }
+}
+
+// A count stored at its highest value stays there: one more knock, round or
+// match never wraps it round to a negative count.
+TEST(StoredForm, CountsStopAtTheirHighestValue) {
+  int32_t count = INT32_MAX - 1;
+  CountOneMore(count);
+  EXPECT_EQ(count, INT32_MAX);
+  CountOneMore(count);
+  EXPECT_EQ(count, INT32_MAX);
+  count = 0;
+  CountOneMore(count);
+  EXPECT_EQ(count, 1);
 }
 
 TEST(StoredForm, AbsentMembersKeepDefaultsAndUnknownOnesAreIgnored) {
@@ -140,9 +195,9 @@ TEST(StoredForm, AbsentMembersKeepDefaultsAndUnknownOnesAreIgnored) {
   expected.CurrentPlayerCanPlay.State = PlayerState::Drawing;
   EXPECT_EQ(*g, expected);
 
-  auto stats = Json::FromText<StatisticsData>(R"({"Won":2147483647,"Played":-2147483648})");
+  auto stats = Json::FromText<StatisticsData>(R"({"Won":2147483647,"Played":7})");
   ASSERT_TRUE(stats.has_value());
-  EXPECT_EQ(*stats, (StatisticsData{0, 0, 0, 0, INT32_MIN, INT32_MAX}));
+  EXPECT_EQ(*stats, (StatisticsData{0, 0, 0, 0, 7, INT32_MAX}));
 
   auto rounds = Json::FromText<AllRoundResult>("{}");
   ASSERT_TRUE(rounds.has_value());
@@ -213,8 +268,10 @@ TEST_F(StorageTest, EveryRecordIsStoredUnderItsKeyAndReadBack) {
   data->SaveGameData(g);
   EXPECT_EQ(Preferences::GetString("GameData"), Json::ToText(g));
   EXPECT_EQ(data->LoadGameData(), g);
-  // Readable, but it does not hold the 52 cards: not a round to continue.
+  // Readable, but it does not hold the 52 cards: not a round to continue, and reported.
   EXPECT_FALSE(data->HadSaveGame());
+  EXPECT_TRUE(Debug::HasLineContaining("saved round not offered"));
+  Debug::ClearRecent();
 
   const std::vector<RoundWin> rounds{MakeRound(0, WinType::Knock, PlayTurn::Player1),
                                      MakeRound(1, WinType::BigGin, PlayTurn::Player2, 10, 11),
@@ -359,6 +416,28 @@ TEST_F(StorageTest, ClearedGameDataKeepsTheKeyWithEmptyText) {
   EXPECT_EQ(Preferences::GetString("GameData", "absent"), "");
   EXPECT_FALSE(data->LoadGameData().has_value());
   EXPECT_TRUE(Debug::RecentLines().empty());  // empty text is no record, not a broken one
+}
+
+// The menu asks at every visit; a record that reads but cannot be resumed is
+// reported once, and again only when another one takes its place.
+TEST_F(StorageTest, ASavedRoundThatCannotBeResumedIsReportedOnce) {
+  auto reports = [] {
+    int n = 0;
+    for (const std::string& line : Debug::RecentLines()) n += line.find("saved round not offered") != std::string::npos;
+    return n;
+  };
+  GameData refused;
+  refused.CurrentGameState = GameState::Playing;  // and no cards at all
+  data->SaveGameData(refused);
+  for (int visit = 0; visit < 3; ++visit) EXPECT_FALSE(data->HadSaveGame());
+  EXPECT_EQ(reports(), 1);
+  EXPECT_TRUE(Debug::HasLineContaining("lists do not hold the 52 cards"));
+
+  refused.RoundID = 5;
+  data->SaveGameData(refused);
+  EXPECT_FALSE(data->HadSaveGame());
+  EXPECT_FALSE(data->HadSaveGame());
+  EXPECT_EQ(reports(), 2);
 }
 
 TEST_F(StorageTest, BackupCopiesTextBothWays) {

@@ -1,6 +1,7 @@
 #include "engine/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +13,11 @@ namespace fs = std::filesystem;
 
 namespace {
 std::string Failure(const std::string& what, int err) { return "cannot " + what + ": " + std::strerror(err); }
+
+void TruncateTo(int fd, off_t size) {
+  while (::ftruncate(fd, size) != 0 && errno == EINTR) {
+  }
+}
 }  // namespace
 
 bool WriteAll(int fd, const std::string& text) {
@@ -96,4 +102,30 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
     ::close(dirFd);
   }
   return true;
+}
+
+void CutPartialLine(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  off_t end = st.st_size;
+  char buffer[4096];
+  while (end > 0) {
+    const off_t start = end > static_cast<off_t>(sizeof buffer) ? end - static_cast<off_t>(sizeof buffer) : 0;
+    const ssize_t n = ::pread(fd, buffer, static_cast<size_t>(end - start), start);
+    if (n <= 0) return;  // unreadable: leave the file as it is
+    for (ssize_t i = n; i > 0; --i) {
+      if (buffer[i - 1] != '\n') continue;
+      if (start + i < st.st_size) TruncateTo(fd, start + i);
+      return;
+    }
+    end = start;
+  }
+  if (st.st_size > 0) TruncateTo(fd, 0);  // one partial line and nothing before it
+}
+
+int AppendLine(int fd, const std::string& line) {
+  if (WriteAll(fd, line)) return 0;
+  const int err = errno != 0 ? errno : EIO;
+  CutPartialLine(fd);
+  return err;
 }

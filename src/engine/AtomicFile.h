@@ -31,3 +31,12 @@ bool WriteAll(int fd, const std::string& text);
 // The whole file appended to `out`: 0, or the errno of the failure (ENOENT
 // when there is no such file).
 int ReadWholeFile(const std::string& path, std::string& out);
+
+// Lines appended to a log-like file (opened O_RDWR | O_APPEND) never merge:
+// AppendLine writes the line ("...\n") and, when the write stops part way
+// (a full disk, a file size limit), cuts the part written off again, so the
+// file still ends at a line's end. 0, or the errno of the failure.
+int AppendLine(int fd, const std::string& line);
+// Cuts off a last line without its newline (left by a crash or an earlier
+// failure), so that the next line appended starts on a line of its own.
+void CutPartialLine(int fd);

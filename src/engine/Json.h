@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -24,25 +25,34 @@
 //   - an absent member keeps the field's default; unknown members are ignored;
 //   - a member of the wrong type makes the whole record unreadable (a record
 //     half made of defaults would look valid and be wrong), so do a number
-//     with a fraction or outside 32 bits, and a list with one bad element;
+//     with a fraction or outside 32 bits or outside its field's Range, and a
+//     list with one bad element;
 //   - empty text, text that is not JSON, or JSON that is not an object gives
 //     no record.
 namespace Json {
 using Value = nlohmann::ordered_json;
 
+// The values an integer member may hold; a stored number outside them makes
+// the record unreadable, so that no arithmetic on it can overflow.
+struct Range {
+  int32_t min = std::numeric_limits<int32_t>::min();
+  int32_t max = std::numeric_limits<int32_t>::max();
+};
+
 // A stored member of the record type R: its name in the text and the member.
 template <class R, class T>
 struct Field {
+  constexpr Field(const char* n, T R::*m) : name(n), member(m) {}
+  constexpr Field(const char* n, T R::*m, bool (*g)(const Value&, T&)) : name(n), member(m), get(g) {}
+  constexpr Field(const char* n, T R::*m, Range r) requires std::is_same_v<T, int32_t> : name(n), member(m), range(r) {}
+
   const char* name;
   T R::*member;
   // A member read by a rule of its own in place of Get; an absent member
   // still keeps its default.
   bool (*get)(const Value&, T&) = nullptr;
+  Range range;
 };
-template <class R, class T>
-Field(const char*, T R::*) -> Field<R, T>;
-template <class R, class T>
-Field(const char*, T R::*, bool (*)(const Value&, T&)) -> Field<R, T>;
 
 // The stored members of a record type: see above.
 template <class R>
@@ -175,9 +185,15 @@ Value ToJson(const R& record) {
 template <Record R>
 bool FromJson(const Value& object, R& record) {
   auto read = [&](const auto& field) {
-    if (!field.get) return Read(object, field.name, record.*field.member);
+    auto& member = record.*field.member;
+    if (!field.get) {
+      if (!Read(object, field.name, member)) return false;
+      if constexpr (std::is_same_v<std::remove_cvref_t<decltype(member)>, int32_t>)
+        return member >= field.range.min && member <= field.range.max;
+      return true;
+    }
     auto it = object.find(field.name);
-    return it == object.end() || field.get(*it, record.*field.member);
+    return it == object.end() || field.get(*it, member);
   };
   // In stored order, stopping at the first member that does not read.
   return std::apply([&](const auto&... field) { return (read(field) && ...); }, Fields<R>::list);

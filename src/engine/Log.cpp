@@ -1,24 +1,38 @@
 #include "engine/Log.h"
 
-#include <cstdio>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <iostream>
 #include <mutex>
+
+#include "engine/AtomicFile.h"
 
 namespace {
 std::mutex gMutex;
 std::vector<std::string> gRecent;
-std::ofstream gFile;
+int gFile = -1;
+std::string gPath;
+bool gFileFailing = false;
 bool gVerbose = false;
 constexpr size_t kRecentMax = 4096;
+
+void CloseFile() {
+  if (gFile >= 0) ::close(gFile);
+  gFile = -1;
+}
 
 void Write(const char* level, const std::string& line) {
   std::lock_guard lock(gMutex);
   if (gRecent.size() >= kRecentMax) gRecent.erase(gRecent.begin(), gRecent.begin() + kRecentMax / 2);
   gRecent.push_back(line);
-  if (gFile.is_open()) {
-    gFile << level << line << '\n';
-    gFile.flush();
+  if (gFile >= 0) {
+    // A failed append leaves no part line for the next one to join; the
+    // failure is told on stderr once while it lasts.
+    const int err = AppendLine(gFile, level + line + '\n');
+    if (err != 0 && !gFileFailing) std::cerr << "log: cannot append to " << gPath << ": " << std::strerror(err) << '\n';
+    gFileFailing = err != 0;
   }
   if (gVerbose) std::cerr << level << line << '\n';
 }
@@ -31,8 +45,15 @@ void LogError(const std::string& line) { Write("error: ", line); }
 
 void SetLogFile(const std::string& path) {
   std::lock_guard lock(gMutex);
-  if (gFile.is_open()) gFile.close();
-  if (!path.empty()) gFile.open(path, std::ios::app);
+  CloseFile();
+  gPath = path;
+  gFileFailing = false;
+  if (path.empty()) return;
+  gFile = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (gFile < 0)
+    std::cerr << "log: cannot open " << path << ": " << std::strerror(errno) << '\n';
+  else
+    CutPartialLine(gFile);  // a line an earlier run left unfinished
 }
 void SetVerbose(bool verbose) { gVerbose = verbose; }
 const std::vector<std::string>& RecentLines() { return gRecent; }

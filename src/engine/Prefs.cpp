@@ -70,6 +70,15 @@ void PrefStore::Load() {
   std::string text;
   const int err = ReadWholeFile(path_, text);
   if (err == ENOENT) return;  // first run
+  if (err == EACCES || err == EPERM) {
+    // The file may be fine, only not ours to read: keep it, and never write
+    // over it with an empty store.
+    keepFile_ = true;
+    diskBehind_ = true;
+    Debug::LogError("Preferences: " + path_ + " cannot be read (" + ErrnoText(err) +
+                    "): left as it is; nothing is saved in this run");
+    return;
+  }
   std::optional<Json::Value> parsed;
   if (err == 0) parsed = Json::Parse(text);
   if (!parsed || !parsed->is_object()) {
@@ -84,9 +93,16 @@ void PrefStore::Load() {
                       "), cannot move it aside: " + ErrnoText(errno));
     return;
   }
+  std::string ignored;
   for (auto& [key, value] : parsed->items()) {
-    if (value.is_string() || IsStoredInt(value)) values_.emplace(key, std::move(value));
+    if (value.is_string() || IsStoredInt(value))
+      values_.emplace(key, std::move(value));
+    else
+      ignored += (ignored.empty() ? "\"" : ", \"") + key + "\"";
   }
+  // Dropped at the next write: say so once.
+  if (!ignored.empty())
+    Debug::LogWarning("Preferences: members neither a text nor a 32-bit integer ignored: " + ignored);
 }
 
 std::string* PrefStore::StoredString(const std::string& key) {
@@ -138,15 +154,26 @@ void PrefStore::DeleteAll() {
 
 bool PrefStore::Save() {
   if (!IsFileBacked() || !diskBehind_) return true;
+  if (keepFile_) return false;
   Changed();
   return !diskBehind_;
 }
 
 void PrefStore::Changed() {
-  if (!IsFileBacked()) return;
+  if (!IsFileBacked() || keepFile_) return;
+  if (batchDepth_ > 0) {
+    batchChanged_ = true;
+    return;
+  }
   const bool wasBehind = diskBehind_;
   diskBehind_ = !WriteFile();
   if (!diskBehind_ && wasBehind) Debug::Log("Preferences: " + path_ + " written again");
+}
+
+void PrefStore::EndBatch() {
+  if (--batchDepth_ > 0 || !batchChanged_) return;
+  batchChanged_ = false;
+  Changed();
 }
 
 bool PrefStore::WriteFile() {

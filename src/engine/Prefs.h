@@ -17,8 +17,10 @@ class PrefStore {
   static std::unique_ptr<PrefStore> InMemory();
   // Loads <dataDir>/prefs.json, creating the directory when needed. A file
   // that cannot be read as a JSON object is moved aside to
-  // prefs.json.broken-<time> and the store starts empty; members that are
-  // neither a text nor a 32-bit integer are ignored.
+  // prefs.json.broken-<time> and the store starts empty; one that cannot be
+  // read for want of permission is left in place and never written over (the
+  // store starts empty and keeps its values in memory only); members that are
+  // neither a text nor a 32-bit integer are ignored (one log line names them).
   static std::unique_ptr<PrefStore> OpenFile(const std::string& dataDir);
 
   bool IsFileBacked() const { return !path_.empty(); }
@@ -44,9 +46,24 @@ class PrefStore {
   // there, leaving the temporary file behind, as a crash at that moment would.
   static inline std::function<bool(const std::string& tempPath)> beforeRename;
 
+  // The records of one game event reach the disk together: changes made while
+  // a batch lives are written once, in one atomic replace, when the outermost
+  // batch ends, so a crash leaves the state before the event or after it.
+  class Batch {
+   public:
+    explicit Batch(PrefStore& store) : store_(store) { ++store_.batchDepth_; }
+    ~Batch() { store_.EndBatch(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    PrefStore& store_;
+  };
+
  private:
   PrefStore() = default;
   void Changed();
+  void EndBatch();
   std::string* StoredString(const std::string& key);
   bool WriteFile();
   void Load();
@@ -55,6 +72,9 @@ class PrefStore {
   std::string dir_;
   std::string path_;
   bool diskBehind_ = false;
+  bool keepFile_ = false;  // the file on disk could not be read: never replaced
+  int batchDepth_ = 0;
+  bool batchChanged_ = false;
 };
 
 // The game's view of the preference store: one process-wide store, in memory
@@ -71,6 +91,11 @@ class Preferences {
   static void DeleteKey(const std::string& key) { Store().DeleteKey(key); }
   static void DeleteAll() { Store().DeleteAll(); }
   static bool Save() { return Store().Save(); }
+  // A batch on the current store (PrefStore::Batch); the store must not be
+  // replaced while it lives.
+  struct Batch : PrefStore::Batch {
+    Batch() : PrefStore::Batch(Store()) {}
+  };
 
   // Replaces the store; nullptr installs a fresh memory store.
   static void SetStore(std::unique_ptr<PrefStore> store);

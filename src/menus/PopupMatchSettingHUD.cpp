@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "menus/MainMenuHUD.h"
 #include "menus/MenuCommon.h"
 #include "round/GameManger.h"
@@ -90,10 +91,14 @@ void PopupMatchSettingHUD::SaveSetting() { DataManager::Instance()->SaveMatchSet
 void PopupMatchSettingHUD::OnPressStartMatchButton() {
   menus::PlayClick();
   GameManger* gm = GameManger::Instance();
-  gm->ClearRoundWins();
-  // The stored round belongs to the match just given up: erased together
-  // with its history, so no quit before the new deal can pair the two.
-  gm->ClearGameData();
+  {
+    // The stored round belongs to the match just given up: erased together
+    // with its history, in one write, so no quit or crash before the new deal
+    // can pair the two.
+    Preferences::Batch oneWrite;
+    gm->ClearRoundWins();
+    gm->ClearGameData();
+  }
   menus::LogEvent(T::MATCH_SETTING, "click_button", "start");
   HUDManager::Instance()->MainMenuHud->Deactive([this, gm] {
     DeActive();

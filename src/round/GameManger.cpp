@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Options.h"
 #include "engine/Platform.h"
+#include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -59,13 +60,16 @@ void GameManger::SetCurrentState(GameState value) {
     case GameState::EndRound:
       ReportScore();
       break;
-    case GameState::OutOfCard:
+    case GameState::OutOfCard: {
       Player_1->ShowDeadWoodPointAnim();
       Player_2->ShowDeadWoodPointAnim();
       Player_2->ShowAllCard();
+      // The drawn round's record and the saved round that says it ended: one write.
+      Preferences::Batch oneWrite;
       Draw();
       SaveData();
       break;
+    }
     case GameState::Quit:
       Quit();
       break;

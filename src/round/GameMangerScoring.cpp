@@ -2,6 +2,7 @@
 #include "cards/RoundScore.h"
 #include "common/Durations.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "round/GameManger.h"
 #include "screens/GameplayHUD.h"
@@ -145,12 +146,15 @@ void GameManger::SaveRoundScore(RoundWin& roundWin) {
   for (const RoundWin& r : RoundWins)
     if (r.RoundID == roundId) return;
 
+  // The count and the round it counts are stored together: a crash between
+  // the two would leave a count that a replayed ending adds again.
+  Preferences::Batch oneWrite;
   DataManager* data = DataManager::Instance();
   if (roundWin.PlayerWin == PlayTurn::Player1) {
     StatisticsData stats = data->LoadStatisticsData().value_or(StatisticsData{});
-    if (roundWin.Type == WinType::GoGin) ++stats.Gin;
-    if (roundWin.Type == WinType::UnderCut) ++stats.Undercut;
-    if (roundWin.Type == WinType::Knock) ++stats.Knock;
+    if (roundWin.Type == WinType::GoGin) CountOneMore(stats.Gin);
+    if (roundWin.Type == WinType::UnderCut) CountOneMore(stats.Undercut);
+    if (roundWin.Type == WinType::Knock) CountOneMore(stats.Knock);
     data->SaveStatisticsData(stats);
   }
   RoundWins.push_back(roundWin);

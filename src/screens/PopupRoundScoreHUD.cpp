@@ -6,6 +6,7 @@
 #include "common/Durations.h"
 #include "common/RunAfter.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"
 #include "round/GameManger.h"
@@ -82,7 +83,7 @@ void PopupRoundScoreHUD::SetDataToRoundScore(const std::vector<RoundWin>& data) 
   }
   isFinalRound = comTotal >= target || playerTotal >= target;
   firstTurnNextRound = roundWins.empty() ? PlayTurn::Prepare : roundWins.back().PlayerWin;
-  statisticsData.Round += 1;
+  CountOneMore(statisticsData.Round);
 
   if (isFinalRound) {
     SetShown(BtnContinue, false);
@@ -91,10 +92,10 @@ void PopupRoundScoreHUD::SetDataToRoundScore(const std::vector<RoundWin>& data) 
     SetInteractable(BtnNewGame, false);
     SetText(LineBonusPlayerTxt, Plus(playerLineBonus));
     SetText(LineBonusCOMTxt, Plus(comLineBonus));
-    statisticsData.Played += 1;
+    CountOneMore(statisticsData.Played);
     if (playerTotal > comTotal) {
       Debug::Log("Player 1 Won");
-      statisticsData.Won += 1;
+      CountOneMore(statisticsData.Won);
       SetText(GameBonusPlayerTxt, Plus(GameBonus));
       GrowWinPanel(PlayerWinPanel);
       playerTotal += playerLineBonus + GameBonus;
@@ -107,6 +108,9 @@ void PopupRoundScoreHUD::SetDataToRoundScore(const std::vector<RoundWin>& data) 
       Debug::Log("Player 1 Draw");
       UnlockMatchEndButtons();
     }
+    // The match's count and the end of its saved round: one write, so that a
+    // crash neither loses the count nor leaves the ended round to replay.
+    Preferences::Batch oneWrite;
     gm->ClearGameData();
     DataManager::Instance()->SaveStatisticsData(statisticsData);
   } else {
@@ -163,6 +167,9 @@ void PopupRoundScoreHUD::OnPressBackToMenu() {
 void PopupRoundScoreHUD::OnPressContinue() {
   PlayClick();
   DeActive();
+  // The round count and the next round's saved record: one write, so that a
+  // crash cannot bring back the ended round to be counted again.
+  Preferences::Batch oneWrite;
   DataManager::Instance()->SaveStatisticsData(statisticsData);
   GameManger* gm = GameManger::Instance();
   if (!isFinalRound) {

@@ -12,15 +12,13 @@ template <class T>
 bool ParseNumber(const std::string& text, T& out) {
   if (text.empty()) return false;
   if constexpr (std::is_floating_point_v<T>) {
-    try {
-      size_t used = 0;
-      double v = std::stod(text, &used);
-      if (used != text.size() || !std::isfinite(v)) return false;
-      out = static_cast<T>(v);
-      return true;
-    } catch (...) {
-      return false;
-    }
+    // Plain decimal only, as for the integers: no white space, no '+', no
+    // hexadecimal ("0x10"). A '-' reads, for the option to refuse.
+    double v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return false;
+    out = static_cast<T>(v);
+    return true;
   } else {
     if (text[0] == '-' || text[0] == '+') return false;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);

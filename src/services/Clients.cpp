@@ -112,6 +112,9 @@ std::string TextForLog(const std::string& text, size_t maxChars) {
       if (n == 2 && c == 0xC2 && c2 < 0xA0) {
         std::snprintf(esc, sizeof esc, "\\u%04X", c2);
         out += esc;
+      } else if (n == 3 && c == 0xE2 && c2 == 0x80 && (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+        // The line and paragraph separators break lines for many readers of the log.
+        out += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
       } else {
         out.append(text, i, n);
       }

@@ -59,7 +59,10 @@ std::string LocalAnalyticsClient::FilePath() const { return (fs::path(dataDir_) 
 
 void LocalAnalyticsClient::CheckAndFixDependencies(std::function<void(DependencyStatus)> done) {
   DependencyStatus status;
-  if (fd_ < 0 && !dataDir_.empty()) fd_ = ::open(FilePath().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0 && !dataDir_.empty()) {
+    fd_ = ::open(FilePath().c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ >= 0) CutPartialLine(fd_);  // a line an earlier run left unfinished
+  }
   if (dataDir_.empty()) {
     status.text = "UnavailableOther (no data directory)";
   } else if (fd_ < 0) {
@@ -78,9 +81,14 @@ void LocalAnalyticsClient::LogEvent(const std::string& name, const std::string& 
   line["event"] = name;
   line["parameter"] = parameter;
   std::visit([&](const auto& v) { line["value"] = v; }, value);
-  // One write with O_APPEND: the line lands whole after the last one.
-  if (!WriteAll(fd_, Json::Dump(line) + "\n"))
-    Debug::LogError("analytics: cannot append to " + FilePath() + ": " + ErrnoText(errno));
+  // One write with O_APPEND: the line lands whole after the last one, or
+  // not at all. One error line while appends fail, not one per event.
+  const int err = AppendLine(fd_, Json::Dump(line) + "\n");
+  if (err != 0 && !appendFailing_)
+    Debug::LogError("analytics: cannot append to " + FilePath() + ": " + ErrnoText(err));
+  else if (err == 0 && appendFailing_)
+    Debug::Log("analytics: appending to " + FilePath() + " again");
+  appendFailing_ = err != 0;
 }
 
 // ---------- remote configuration ----------

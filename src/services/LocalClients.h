@@ -34,6 +34,7 @@ class LocalAnalyticsClient : public AnalyticsClient {
   std::string dataDir_;
   std::shared_ptr<WallClock> clock_;
   int fd_ = -1;
+  bool appendFailing_ = false;
   bool collecting_ = false;
   std::map<std::string, std::string> properties_;
 };

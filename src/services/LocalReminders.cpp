@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/Json.h"
 #include "engine/Log.h"
@@ -104,6 +106,25 @@ std::string LocalReminderScheduler::Serialize(const std::vector<Pending>& pendin
   return Json::Dump(root) + "\n";
 }
 
+namespace {
+// A stored whole number within [lo, hi]. Anything else throws, refusing the
+// file: a floating-point number like 1e300 must never be converted to an integer.
+int64_t StoredInteger(const Json::Value& v, int64_t lo, int64_t hi) {
+  if (v.is_number_integer() && !v.is_number_unsigned()) {
+    const auto i = v.get<int64_t>();
+    if (i >= lo && i <= hi) return i;
+  } else if (v.is_number_unsigned()) {
+    const auto u = v.get<uint64_t>();
+    if (hi >= 0 && u <= static_cast<uint64_t>(hi) && static_cast<int64_t>(u) >= lo) return static_cast<int64_t>(u);
+  }
+  throw std::out_of_range("not a whole number in range");
+}
+
+// Due times are milliseconds since 1970; this bound (year 33658) keeps the
+// waits computed from them far from overflowing.
+constexpr int64_t kLatestDue = 1'000'000'000'000'000;
+}  // namespace
+
 bool LocalReminderScheduler::Parse(const std::string& text, std::vector<Pending>& out) {
   std::optional<Json::Value> json = Json::Parse(text);
   if (!json || !json->is_object() || !json->contains("reminders") || !(*json)["reminders"].is_array()) return false;
@@ -111,16 +132,16 @@ bool LocalReminderScheduler::Parse(const std::string& text, std::vector<Pending>
   try {
     for (const Json::Value& r : (*json)["reminders"]) {
       Pending p;
-      p.id = r.at("id").get<int>();
-      p.due = r.at("due").get<int64_t>();
+      p.id = static_cast<int>(StoredInteger(r.at("id"), INT32_MIN, INT32_MAX));
+      p.due = StoredInteger(r.at("due"), 0, kLatestDue);
       NotificationContent& c = p.content;
       c.title = r.value("title", "");
       c.text = r.value("text", "");
       if (r.contains("color") && r["color"].is_array() && r["color"].size() == 4) {
-        c.red = r["color"][0].get<uint8_t>();
-        c.green = r["color"][1].get<uint8_t>();
-        c.blue = r["color"][2].get<uint8_t>();
-        c.alpha = r["color"][3].get<uint8_t>();
+        c.red = static_cast<uint8_t>(StoredInteger(r["color"][0], 0, 255));
+        c.green = static_cast<uint8_t>(StoredInteger(r["color"][1], 0, 255));
+        c.blue = static_cast<uint8_t>(StoredInteger(r["color"][2], 0, 255));
+        c.alpha = static_cast<uint8_t>(StoredInteger(r["color"][3], 0, 255));
       }
       c.sound = r.value("sound", true);
       c.vibration = r.value("vibration", true);

@@ -37,10 +37,19 @@ void DataManager::Update() {
 
 // Only a readable record that can be resumed in step with the stored history
 // counts: the menu must not offer to continue a round it cannot rebuild.
+// A readable record refused is reported once (the menu asks at every visit):
+// starting the next match erases it.
 bool DataManager::HadSaveGame() const {
-  if (Preferences::GetString(PlayerPreGameDataKey).empty()) return false;
+  const std::string text = Preferences::GetString(PlayerPreGameDataKey);
+  if (text.empty()) return false;
   std::optional<GameData> data = LoadGameData();
-  return data && IsResumableGameData(*data, static_cast<int>(LoadAllRoundResult().size()));
+  if (!data) return false;
+  const char* problem = GameDataProblem(*data, static_cast<int>(LoadAllRoundResult().size()));
+  if (problem && text != refusedReported_) {
+    refusedReported_ = text;
+    Debug::LogWarning(std::string("DataManager: saved round not offered (") + problem + ")");
+  }
+  return problem == nullptr;
 }
 
 void DataManager::SaveGameData(const GameData& gameData) { Store(PlayerPreGameDataKey, gameData); }

@@ -45,4 +45,7 @@ class DataManager : public Singleton<DataManager> {
 
   void SaveRateMe();
   bool HadRateMe() const;
+
+ private:
+  mutable std::string refusedReported_;  // the saved round last reported as refused
 };

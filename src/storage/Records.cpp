@@ -57,6 +57,10 @@ const char* GameDataProblem(const GameData& data, int storedRounds) {
   if (data.RoundID < 0 || data.RoundID > storedRounds || data.RoundID < storedRounds - 1)
     return "RoundID out of step with the stored rounds";
   if (!InRange(data.CurrentGameState, GameState::Prepare, GameState::Quit)) return "unknown game state";
+  // A lay-off is replayed from the Knocking record before it, and a table
+  // that was left is never saved.
+  if (data.CurrentGameState == GameState::LayOff || data.CurrentGameState == GameState::Quit)
+    return "a state the game never saves";
   if (!InRange(data.CurrentPlayerCanPlay.PlayerName, PlayTurn::Prepare, PlayTurn::Player2)) return "unknown seat";
   if (!InRange(data.CurrentPlayerCanPlay.State, PlayerState::Idle, PlayerState::Discarding))
     return "unknown player state";
@@ -73,7 +77,15 @@ const char* GameDataProblem(const GameData& data, int storedRounds) {
   if (count != static_cast<size_t>(kCardCount)) return "lists do not hold the 52 cards";
   // Before the deal the round is dealt again from the stock alone.
   const bool beforeDeal = data.CurrentGameState == GameState::Prepare || data.CurrentGameState == GameState::SplitCard;
-  if (beforeDeal && data.FaceDownStock.size() != static_cast<size_t>(kCardCount))
-    return "a round before the deal whose stock does not hold the 52 cards";
+  if (beforeDeal) {
+    if (data.FaceDownStock.size() != static_cast<size_t>(kCardCount))
+      return "a round before the deal whose stock does not hold the 52 cards";
+    return nullptr;
+  }
+  // After the deal each hand holds ten cards, the seat between its draw and
+  // its discard (or holding a big gin) eleven.
+  const size_t hand1 = data.CardsPlayer1.size(), hand2 = data.CardsPlayer2.size();
+  if (hand1 < 10 || hand1 > 11 || hand2 < 10 || hand2 > 11 || hand1 + hand2 > 21)
+    return "a hand that does not hold ten or eleven cards";
   return nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -83,6 +84,30 @@ struct StatisticsData {
   friend bool operator==(const StatisticsData&, const StatisticsData&) = default;
 };
 
+// The ranges of the stored numbers. Records come from outside: a number out
+// of its range makes its record unreadable. They are wide of anything the
+// game stores and narrow enough that the game's sums over them (a match's
+// score over every round of its history) stay far from overflowing.
+namespace Stored {
+// A match's rounds (RoundIDs 0, 1, ...): each is recorded once.
+inline constexpr int32_t kMaxRounds = 100'000;
+// A round's turns: drawing the upcard back and forth never ends a round.
+inline constexpr int32_t kMaxTurns = 1'000'000;
+// A round's points and bonus: the deadwood of a hand is below 100, a bonus 31 at most.
+inline constexpr int32_t kMaxPoints = 1'000;
+inline constexpr Json::Range kRoundId{0, kMaxRounds - 1};
+inline constexpr Json::Range kTurnNumber{0, kMaxTurns};
+// Two passes open a round; fewer than none only after passes past them, one a turn.
+inline constexpr Json::Range kPassCount{-kMaxTurns, 2};
+inline constexpr Json::Range kPoints{0, kMaxPoints};
+inline constexpr Json::Range kCount{0, std::numeric_limits<int32_t>::max()};
+}  // namespace Stored
+
+// One more of a stored count, which stays at its highest value once there.
+inline void CountOneMore(int32_t& count) {
+  if (count < Stored::kCount.max) ++count;
+}
+
 // The stored members of each record, under the rules of engine/Json.h
 // (Json::ToText / Json::FromText).
 template <>
@@ -98,24 +123,24 @@ struct Json::Fields<PlayerStatus> {
 
 template <>
 struct Json::Fields<GameData> {
-  static constexpr std::tuple list{Field{"RoundID", &GameData::RoundID},
+  static constexpr std::tuple list{Field{"RoundID", &GameData::RoundID, Stored::kRoundId},
                                    Field{"CardsPlayer1", &GameData::CardsPlayer1},
                                    Field{"CardsPlayer2", &GameData::CardsPlayer2},
                                    Field{"FaceDownStock", &GameData::FaceDownStock},
                                    Field{"FaceUpStock", &GameData::FaceUpStock},
-                                   Field{"TurnNumber", &GameData::TurnNumber},
-                                   Field{"TotalPassCount", &GameData::TotalPassCount},
+                                   Field{"TurnNumber", &GameData::TurnNumber, Stored::kTurnNumber},
+                                   Field{"TotalPassCount", &GameData::TotalPassCount, Stored::kPassCount},
                                    Field{"CurrentGameState", &GameData::CurrentGameState},
                                    Field{"CurrentPlayerCanPlay", &GameData::CurrentPlayerCanPlay}};
 };
 
 template <>
 struct Json::Fields<RoundWin> {
-  static constexpr std::tuple list{Field{"RoundID", &RoundWin::RoundID},
+  static constexpr std::tuple list{Field{"RoundID", &RoundWin::RoundID, Stored::kRoundId},
                                    Field{"Type", &RoundWin::Type},
                                    Field{"PlayerWin", &RoundWin::PlayerWin},
-                                   Field{"WinDeadwood", &RoundWin::WinDeadwood},
-                                   Field{"Bonus", &RoundWin::Bonus},
+                                   Field{"WinDeadwood", &RoundWin::WinDeadwood, Stored::kPoints},
+                                   Field{"Bonus", &RoundWin::Bonus, Stored::kPoints},
                                    Field{"ListCardPlayer_1", &RoundWin::ListCardPlayer_1},
                                    Field{"ListCardPlayer_2", &RoundWin::ListCardPlayer_2}};
 };
@@ -145,10 +170,12 @@ struct Json::Fields<MatchSettingData> {
 
 template <>
 struct Json::Fields<StatisticsData> {
-  static constexpr std::tuple list{
-      Field{"Round", &StatisticsData::Round},   Field{"Knock", &StatisticsData::Knock},
-      Field{"Gin", &StatisticsData::Gin},       Field{"Undercut", &StatisticsData::Undercut},
-      Field{"Played", &StatisticsData::Played}, Field{"Won", &StatisticsData::Won}};
+  static constexpr std::tuple list{Field{"Round", &StatisticsData::Round, Stored::kCount},
+                                   Field{"Knock", &StatisticsData::Knock, Stored::kCount},
+                                   Field{"Gin", &StatisticsData::Gin, Stored::kCount},
+                                   Field{"Undercut", &StatisticsData::Undercut, Stored::kCount},
+                                   Field{"Played", &StatisticsData::Played, Stored::kCount},
+                                   Field{"Won", &StatisticsData::Won, Stored::kCount}};
 };
 
 // The JSON objects of the records, as ToJson(record) and FromJson(object, record).
@@ -165,8 +192,10 @@ const char* RoundWinProblem(const RoundWin& round, const std::vector<RoundWin>& 
 // or more than one below it, which would let the history drop a later round as
 // already recorded), when a card ID lies outside 1..52 or is listed twice, when
 // its lists do not hold the 52 cards (for a round before or during the deal:
-// when its stock does not), or when its state or seat values lie outside their
-// enumerations.
+// when its stock does not), when after the deal a hand does not hold ten or
+// eleven cards (eleven for one seat at most), when its state or seat values
+// lie outside their enumerations, or when its state is one the game never
+// saves (LayOff, Quit). Its numbers are range-checked on reading.
 const char* GameDataProblem(const GameData& data, int storedRounds);
 
 // The saved round can be continued: DataManager::HadSaveGame and
