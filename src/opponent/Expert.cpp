@@ -12,14 +12,24 @@
 
 namespace {
 
-// Tunables, found by simulated matches against the other levels.
-constexpr double kKnockBonus = 10;      // a hand that may knock is worth this many points more
-constexpr double kGinBonus = 12;        // and a gin hand this many again
-constexpr double kFutureDrawsScale = 0.35;  // future draws counted per draw left to this seat
+// Tunables, found by simulated matches against the other levels (points of deadwood).
+constexpr double kKnockBonus = 10;  // a hand that may knock is worth this much more
+constexpr double kGinBonus = 12;    // and a gin hand this much again
+// How many of the draws left count for a hand's promise: a hand that may improve
+// later loses the race to one that knocks soon, so the weight stays small.
+constexpr double kFutureDrawsScale = 0.2;
 constexpr double kFutureMin = 0.6;
-constexpr double kFutureMax = 2.5;
-constexpr double kFeedWeight = 2.5;     // points per unit of risk that a discard helps the other seat
-constexpr double kTakeMargin = 0.5;     // the upcard must beat the stock by this much
+constexpr double kFutureMax = 1.5;
+constexpr double kFeedWeight = 5;      // per unit of risk that a discard helps the other seat
+constexpr double kRefusedRisk = 0.4;   // a card near one it refused is that much safer
+constexpr double kPartnerRisk = 0.08;  // per unseen card that melds with the discard
+constexpr double kTakeMargin = 0.5;    // the upcard must beat the stock by this much
+// A knock leaves at most this much deadwood: any the rules allow while the stock is
+// long, less as the other hand has had time to fill and an undercut grows likely.
+constexpr int kEarlyStock = 24;
+constexpr int kMidStock = 14;
+constexpr int kMidKnock = 7;
+constexpr int kLateKnock = 4;
 
 using Ids = std::vector<int32_t>;
 
@@ -77,8 +87,8 @@ bool Related(int32_t card, const Ids& hand) {
 struct Knowledge {
   std::array<bool, kCardCount + 1> unseen{};  // could come from the stock
   int unseenCount = 0;
-  Ids otherHolds;   // upcards the other seat took and has not thrown back
-  Ids otherRefused; // cards the other seat discarded or let lie
+  Ids otherHolds;         // upcards the other seat took and has not thrown back
+  Ids otherRefused;       // cards the other seat discarded or let lie
   int32_t justTaken = 0;  // the upcard this seat took this turn
   double futureDraws = 1;
   int knockLimit = 10;
@@ -169,12 +179,12 @@ double Score(const HandValue& v, const Knowledge& k) { return v.now - k.futureDr
 double FeedRisk(int32_t card, const Knowledge& k) {
   double risk = 0;
   for (int32_t held : k.otherHolds) risk += Closeness(card, held);
-  for (int32_t refused : k.otherRefused) risk -= 0.4 * Closeness(card, refused);
+  for (int32_t refused : k.otherRefused) risk -= kRefusedRisk * Closeness(card, refused);
   // A card with many unseen partners is more likely to fit the unknown part of the hand.
   int partners = 0;
   for (int32_t u = 1; u <= kCardCount; ++u)
     if (k.unseen[static_cast<size_t>(u)] && Closeness(card, u) >= 1) ++partners;
-  risk += 0.08 * partners;
+  risk += kPartnerRisk * partners;
   return std::max(0.0, risk);
 }
 
@@ -192,8 +202,8 @@ Choice BestDiscard(const Ids& eleven, int32_t keep, const Knowledge& k) {
     const HandValue v = Evaluate(Without(eleven, c), k);
     const double s = Score(v, k) + kFeedWeight * FeedRisk(c, k);
     // Ties give up the higher card, then the higher ID: the answer never depends on order.
-    if (s < best.score - 1e-9 || (s < best.score + 1e-9 && (Value(c) > Value(best.card) ||
-                                                            (Value(c) == Value(best.card) && c > best.card))))
+    if (s < best.score - 1e-9 ||
+        (s < best.score + 1e-9 && (Value(c) > Value(best.card) || (Value(c) == Value(best.card) && c > best.card))))
       best = {c, s, v.deadwood};
   }
   return best;
@@ -239,7 +249,10 @@ ExpertDiscardDecision ExpertDecideDiscard(const Observation& o) {
   const int32_t last = a.groups.back().ID;
   if (a.deadwood - Value(last) <= o.knockLimit) {
     const int left = Deadwood(Without(o.hand, last));
-    return {ExpertDiscardDecision::Knock, last, left};
+    const int most = o.stockCount >= kEarlyStock ? o.knockLimit : o.stockCount >= kMidStock ? kMidKnock : kLateKnock;
+    if (left == 0 || left <= most) {
+      return {ExpertDiscardDecision::Knock, last, left};
+    }
   }
   const Choice c = BestDiscard(o.hand, k.justTaken, k);
   return {ExpertDiscardDecision::Discard, c.card, c.deadwood};

@@ -13,9 +13,9 @@
 
 struct ExpertDrawDecision {
   enum Kind { Upcard, Stock, Pass } kind = Stock;
-  int32_t upcard = 0;       // the upcard considered; 0 when the pile is empty
+  int32_t upcard = 0;          // the upcard considered; 0 when the pile is empty
   int32_t plannedDiscard = 0;  // with Upcard: the card it means to give up for it
-  int deadwoodNow = 0;      // the ten cards' deadwood before the draw
+  int deadwoodNow = 0;         // the ten cards' deadwood before the draw
   int deadwoodWithUpcard = 0;  // with Upcard: after taking it and giving up plannedDiscard
 };
 

@@ -21,9 +21,9 @@ struct Observation {
   std::vector<PublicMove> moves;     // the round so far, oldest first
   int stockCount = 0;
   int otherCardCount = 0;
-  bool canPass = false;         // the first upcard may still be refused
-  int stockFloor = 2;           // the round is a draw once the stock is down to this
-  int knockLimit = 10;          // most deadwood a knock may leave
+  bool canPass = false;  // the first upcard may still be refused
+  int stockFloor = 2;    // the round is a draw once the stock is down to this
+  int knockLimit = 10;   // most deadwood a knock may leave
   int ginBonus = 25;
   int undercutBonus = 25;
   int bigGinBonus = 31;
