@@ -389,8 +389,7 @@ SimResult RunSimulation(const SimConfig& config) {
 }
 
 void PrintSimulation(const SimConfig& config, const SimResult& r, std::ostream& out) {
-  out << "seat 1 " << ToString(config.p1) << " vs seat 2 " << ToString(config.p2)
-      << ", seed " << config.seed << "\n";
+  out << "seat 1 " << ToString(config.p1) << " vs seat 2 " << ToString(config.p2) << ", seed " << config.seed << "\n";
   out << "rounds " << r.rounds << " in " << r.cpuSeconds
       << " CPU s: " << (r.cpuSeconds > 0 ? r.rounds / r.cpuSeconds : 0) << " rounds per CPU second, " << r.events
       << " events\n";
