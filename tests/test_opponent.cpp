@@ -529,7 +529,7 @@ TEST_F(OpponentTest, UnknownDifficultyMakesNoMove) {
     Position(start == PlayerState::Drawing ? "2H 5D 9S JC 3C 6H 10D QS 4S KH" : "AH 2H 3H 4D 5D 6D 7C 8C 9C 10C KS");
     rangeCalls.clear();
     ScriptRandom(0);
-    Arm(start, static_cast<AiDifficult>(3));
+    Arm(start, static_cast<AiDifficult>(4));  // one past Expert
     Step(1.0);
     EXPECT_TRUE(moves.empty());
     EXPECT_TRUE(rangeCalls.empty());

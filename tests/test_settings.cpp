@@ -72,7 +72,7 @@ class SettingsTest : public MenuFixture {
 
 TEST_F(SettingsTest, MatchSettingsFirstStartChoosesTheFirstRows) {
   EXPECT_EQ(Borders(matchSetting()->MatchPointList), (std::vector<bool>{true, false, false, false}));
-  EXPECT_EQ(Borders(matchSetting()->DifficultyList), (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(Borders(matchSetting()->DifficultyList), (std::vector<bool>{true, false, false, false}));
   EXPECT_EQ(gm()->GetPlayToWinPoint(), matchSetting()->MatchPoints[0]);
   EXPECT_EQ(gm()->AiDiff(), matchSetting()->Difficulties[0]);
   EXPECT_EQ(p2()->Diff, matchSetting()->Difficulties[0]);
@@ -84,7 +84,7 @@ TEST_F(SettingsTest, RowsShowTheirValues) {
   for (MatchPointItem* row : matchSetting()->MatchPointList) points.push_back(row->TxtValue->text);
   for (DifficultyItem* row : matchSetting()->DifficultyList) levels.push_back(row->TxtValue->text);
   EXPECT_EQ(points, (std::vector<std::string>{"100", "150", "200", "250"}));
-  EXPECT_EQ(levels, (std::vector<std::string>{"Easy", "Normal", "Hard"}));
+  EXPECT_EQ(levels, (std::vector<std::string>{"Easy", "Normal", "Hard", "Expert"}));
 
   MatchPointItem* row = matchSetting()->MatchPointList[0];
   row->SetMatchPoint(1000);
@@ -101,7 +101,7 @@ TEST_F(SettingsTest, StoredMatchSettingIsChosenAtStartBeforeThePopupOpens) {
   EXPECT_EQ(matchSetting()->CurrentMatchPointIndex(), 2);
   EXPECT_EQ(matchSetting()->CurrentDiffIndex(), 1);
   EXPECT_EQ(Borders(matchSetting()->MatchPointList), (std::vector<bool>{false, false, true, false}));
-  EXPECT_EQ(Borders(matchSetting()->DifficultyList), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(Borders(matchSetting()->DifficultyList), (std::vector<bool>{false, true, false, false}));
   EXPECT_EQ(gm()->GetPlayToWinPoint(), 200);
   EXPECT_EQ(gm()->AiDiff(), AiDifficult::Normal);
   EXPECT_EQ(p2()->Diff, AiDifficult::Normal);
@@ -111,7 +111,8 @@ TEST_F(SettingsTest, StoredMatchIndexOutsideTheListsFallsBackToRowZero) {
   struct Case {
     int point, diff, badLines;
   };
-  const std::vector<Case> cases = {{7, 1, 1}, {1, -1, 1}, {-3, 3, 2}, {4, 0, 1}};
+  // Index 3 is the Expert row; 4 lies beyond the last.
+  const std::vector<Case> cases = {{7, 1, 1}, {1, -1, 1}, {-3, 4, 2}, {4, 0, 1}, {0, 3, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.point) + "," + std::to_string(c.diff));
     Preferences::SetStore(PrefStore::InMemory());
@@ -119,7 +120,7 @@ TEST_F(SettingsTest, StoredMatchIndexOutsideTheListsFallsBackToRowZero) {
     Debug::ClearRecent();
     BuildMenuScene();
     const int point = c.point >= 0 && c.point < 4 ? c.point : 0;
-    const int diff = c.diff >= 0 && c.diff < 3 ? c.diff : 0;
+    const int diff = c.diff >= 0 && c.diff < 4 ? c.diff : 0;
     EXPECT_EQ(matchSetting()->CurrentMatchPointIndex(), point);
     EXPECT_EQ(matchSetting()->CurrentDiffIndex(), diff);
     EXPECT_EQ(gm()->GetPlayToWinPoint(), matchSetting()->MatchPoints[static_cast<size_t>(point)]);

@@ -50,7 +50,7 @@ enum class WinType : int32_t { Knock = 0, UnderCut = 1, GoGin = 2, BigGin = 3, D
 
 enum class PlayerHUDStatus : int32_t { Pass = 0, Knock = 1, UnderCut = 2, GoGin = 3, BigGin = 4, Tie = 5 };
 
-enum class AiDifficult : int32_t { Easy = 0, Normal = 1, Hard = 2 };
+enum class AiDifficult : int32_t { Easy = 0, Normal = 1, Hard = 2, Expert = 3 };
 
 // Member names, for logs and test messages. Values outside an enumeration give "?".
 
@@ -220,6 +220,8 @@ constexpr const char* ToString(AiDifficult v) {
       return "Normal";
     case AiDifficult::Hard:
       return "Hard";
+    case AiDifficult::Expert:
+      return "Expert";
   }
   return "?";
 }

@@ -108,6 +108,9 @@ void Player::Discard(CardController* cardController, std::function<void()> onCon
   cardController->CanSelect = false;
   SoundManager::Instance()->PlaySoundEffect(SoundItem::TouchCard);
   if (gm->onDiscard && !declaring_) gm->onDiscard(this, cardController->Card());
+  if (const Card* card = cardController->Card())
+    gm->publicMoves.push_back({PlayerName, PublicMove::Kind::Discard, card->ID,
+                               gm->faceUpCards.empty() ? 0 : gm->faceUpCards.back()->ID});
   Cards.erase(it);
   gm->RecieveCardToFaceupStock(cardController, [this, onConplete = std::move(onConplete)] {
     CompleteTurn();

@@ -3,6 +3,8 @@
 
 #include "opponent/OpponentDecisions.h"
 
+#include "opponent/Expert.h"
+
 #include <span>
 #include <vector>
 
@@ -87,6 +89,8 @@ AiDrawChoice AiDecideDrawing(const Player& player, const GameManger& gm) {
       if (up && (player.AiCheckCardCanMakeRunOrSet(up) || up->Rank() < CardRank::Eight)) return AiDrawChoice::Upcard;
       return AiDrawChoice::Pass;
     }
+    case AiDifficult::Expert:
+      return ExpertDrawChoice(ObserveTable(gm, player));
   }
   return AiDrawChoice::None;
 }
@@ -106,6 +110,8 @@ AiDiscardChoice AiDecideDiscard(Player& player) {
       id = CardIdToDiscard(near, player.WaitForGin);
       break;
     }
+    case AiDifficult::Expert:
+      return ExpertDiscardChoice(ObserveTable(*GameManger::Instance(), player));
     default:
       return {};
   }
@@ -148,6 +154,8 @@ Routine Player::AiDiscard() {
   const AiDiscardChoice choice = AiDecideDiscard(*this);
   if (choice.kind == AiDiscardChoice::Knock)
     CallKnock();
+  else if (choice.kind == AiDiscardChoice::BigGin)
+    CallBigGin();
   else if (choice.kind == AiDiscardChoice::Discard)
     Discard(GetCardControllerByID(choice.cardId), nullptr);
 }

@@ -16,9 +16,14 @@ enum class AiDrawChoice { None, Upcard, Stock, Pass };
 AiDrawChoice AiDecideDrawing(const Player& player, const GameManger& gm);
 
 struct AiDiscardChoice {
-  enum Kind { None, Knock, Discard } kind = None;
+  enum Kind { None, Knock, Discard, BigGin } kind = None;
   int cardId = -1;  // the card to discard (the last card for a knock)
 };
+
+struct Observation;
+// The Expert level's answers as the seat's steps take them.
+AiDrawChoice ExpertDrawChoice(const Observation& observation);
+AiDiscardChoice ExpertDiscardChoice(const Observation& observation);
 
 // What the seat in Discarding does for its `Diff`; Hard writes `WaitForGin` first.
 AiDiscardChoice AiDecideDiscard(Player& player);

@@ -241,6 +241,7 @@ void GameManger::RefeshBackgroundSkin(const std::string& background) {
 void GameManger::CreateStock() {
   faceDownCards.clear();
   faceUpCards.clear();
+  publicMoves.clear();
   for (const Card& c : allCardData) faceDownCards.push_back(&c);
   for (int pass = 0; pass < ShufflePassCount; ++pass) RandomCard();
 }

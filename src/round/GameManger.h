@@ -7,6 +7,7 @@
 #include "cards/Card.h"
 #include "cards/Enums.h"
 #include "common/Singleton.h"
+#include "round/PublicMove.h"
 #include "engine/Render.h"
 #include "engine/Routine.h"
 #include "storage/Records.h"
@@ -46,6 +47,9 @@ class GameManger : public Singleton<GameManger> {
   std::vector<RoundWin> RoundWins;
   SpriteRenderer* Background = nullptr;
   int TotalPassCount = 2;
+  // This round's draws, passes and discards in order, as both seats saw them; a
+  // resumed round starts it afresh.
+  std::vector<PublicMove> publicMoves;
 
   GameManger();
   ~GameManger() override;

@@ -107,6 +107,7 @@ void GameManger::LoadAndInitGameSave() {
   Stock->ResetStock();
   faceUpCards.clear();
   faceDownCards.clear();
+  publicMoves.clear();
   Player_1->ResetPlayer();
   Player_2->ResetPlayer();
   PlayerCallKnock = nullptr;

@@ -28,6 +28,9 @@ void GameManger::DrawCardToPlayer(StockType type) {
   if (pile.empty()) return;  // cannot be asked for by the rules; never index an empty pile
   SoundManager::Instance()->PlaySoundEffect(SoundItem::TouchCard);
   const Card* drawn = pile.back();
+  publicMoves.push_back({player->PlayerName,
+                         type == StockType::FaceUp ? PublicMove::Kind::Upcard : PublicMove::Kind::Stock,
+                         type == StockType::FaceUp ? drawn->ID : 0, faceUpCards.empty() ? 0 : faceUpCards.back()->ID});
   CardController* cc = CreateCard(drawn);
   pile.pop_back();
   if (type == StockType::FaceUp) {
@@ -60,6 +63,8 @@ const Card* GameManger::GetLastCardFromStock(StockType type) const {
 void GameManger::Pass() {
   Player* player = CurrentPlayerCanPlay();
   if (onPass) onPass(player);
+  publicMoves.push_back(
+      {player->PlayerName, PublicMove::Kind::Pass, 0, faceUpCards.empty() ? 0 : faceUpCards.back()->ID});
   TotalPassCount = TotalPassCount - 1;
   player->CompleteTurn();
 }

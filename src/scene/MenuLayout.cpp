@@ -40,7 +40,8 @@ constexpr int kBackgrounds = 4;
 // Match targets and levels offered, in row order; the stored record names
 // rows by index, so entries may be added at the end only.
 const std::vector<int> kMatchPoints = {100, 150, 200, 250};
-const std::vector<AiDifficult> kDifficulties = {AiDifficult::Easy, AiDifficult::Normal, AiDifficult::Hard};
+const std::vector<AiDifficult> kDifficulties = {AiDifficult::Easy, AiDifficult::Normal, AiDifficult::Hard,
+                                                AiDifficult::Expert};
 
 // Links opened by the settings screen and the rating prompt. Both are web
 // links, so the desktop opens them in the browser.
@@ -345,11 +346,11 @@ PopupMatchSettingHUD* BuildMatchSetting(MenuUi& ui, Transform* canvas, const std
         MakeChoiceRow<MatchPointItem>(ui, f.panel, "MatchPointItem" + std::to_string(i), {x, 140}, {250, 115}));
   }
   ui.Label(f.panel, "TxtLevel", "COMPUTER LEVEL", {0, -5}, {900, 64}, 48, Color::White(), true);
-  const float levelStep = 400;
+  const float levelStep = 350;
   for (size_t i = 0; i < kDifficulties.size(); ++i) {
     const float x = (static_cast<float>(i) - static_cast<float>(kDifficulties.size() - 1) / 2) * levelStep;
     popup->DifficultyList.push_back(
-        MakeChoiceRow<DifficultyItem>(ui, f.panel, "DifficultyItem" + std::to_string(i), {x, -120}, {340, 115}));
+        MakeChoiceRow<DifficultyItem>(ui, f.panel, "DifficultyItem" + std::to_string(i), {x, -120}, {320, 115}));
   }
   ui.MakeButton(f.panel, "BtnStart", "ui/button-green", "START", {0, -320}, {480, 130}, 64,
                 [popup] { popup->OnPressStartMatchButton(); });

@@ -29,7 +29,7 @@ bool ParseNumber(const std::string& text, T& out) {
 bool IsLevel(const std::string& text) {
   std::string t;
   for (char c : text) t.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  return t == "easy" || t == "normal" || t == "hard";
+  return t == "easy" || t == "normal" || t == "hard" || t == "expert";
 }
 
 // How the options' values are read, by the member they set.
@@ -113,7 +113,7 @@ const CommandLineOption kOptions[] = {
      "print what was measured; with --matches, N matches",
      PositiveCount<&O::simulate>},
     {"--matches", nullptr, "with --simulate, play matches instead of rounds", Flag<&O::matches>},
-    {"--p1", "LEVEL", "the seats' levels for --simulate: easy, normal or hard", LevelName<&O::p1>},
+    {"--p1", "LEVEL", "the seats' levels for --simulate: easy, normal, hard or expert", LevelName<&O::p1>},
     {"--p2", "LEVEL", nullptr, LevelName<&O::p2>},
     {"--target", "POINTS", "match target for --matches (default 100)", PositiveCount<&O::target>},
     {"--record", "FILE", "append one JSON line per finished round to FILE", NonEmptyText<&O::record>},

@@ -122,6 +122,7 @@ std::optional<AiDifficult> ParseDifficulty(const std::string& text) {
   if (t == "easy" || t == "0") return AiDifficult::Easy;
   if (t == "normal" || t == "1") return AiDifficult::Normal;
   if (t == "hard" || t == "2") return AiDifficult::Hard;
+  if (t == "expert" || t == "3") return AiDifficult::Expert;
   return std::nullopt;
 }
 
@@ -394,9 +395,7 @@ SimResult RunSimulation(const SimConfig& config) {
 }
 
 void PrintSimulation(const SimConfig& config, const SimResult& r, std::ostream& out) {
-  static const char* const names[] = {"Easy", "Normal", "Hard"};
-  out << "seat 1 " << names[static_cast<int>(config.p1)] << " vs seat 2 " << names[static_cast<int>(config.p2)]
-      << ", seed " << config.seed << "\n";
+  out << "seat 1 " << ToString(config.p1) << " vs seat 2 " << ToString(config.p2) << ", seed " << config.seed << "\n";
   out << "rounds " << r.rounds << " in " << r.cpuSeconds
       << " CPU s: " << (r.cpuSeconds > 0 ? r.rounds / r.cpuSeconds : 0) << " rounds per CPU second, " << r.events
       << " events\n";
