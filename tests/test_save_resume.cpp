@@ -276,6 +276,7 @@ TEST_F(SaveResumeTest, ACrashAtAnyWriteOfARoundOrMatchEndLeavesCountsInStepWithT
     EXPECT_EQ(stats.Played, data->HadSaveGame() ? 0 : 1);
 
     Relaunch();
+    data = DataManager::Instance();  // the relaunched scene's own
     gm()->UpdateMatchSetting(10, AiDifficult::Easy);
     if (data->HadSaveGame()) {
       gm()->LoadAndInitGameSave();
