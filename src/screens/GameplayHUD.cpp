@@ -10,19 +10,26 @@
 #include "cards/Player.h"
 #include "common/Durations.h"
 #include "common/RunAfter.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"
+#include "opponent/Hint.h"
 #include "round/GameManger.h"
 #include "screens/HUDManager.h"
 #include "services/AdNetworksManager.h"
 #include "services/SoundManager.h"
+#include "storage/DataManager.h"
+#include "table/CardController.h"
+#include "table/StockController.h"
 
 namespace {
 constexpr float kCardRootOffsetX = 1.8f;
 // Canvas shapes at or above this width/height ratio use the wide back button
 // (halfway between 4:3 and 16:9).
 constexpr float kWideAspect = (16.0f / 9.0f + 4.0f / 3.0f) / 2;
+// The tint of the card a hint is about.
+constexpr Color kHintMark{1, 0.85f, 0.3f, 1};
 
 // Writes `format` into `out` with "{0}", "{1}", ... replaced by the numbers in
 // order. The HUD rewrites these texts on every arrangement: the result is built
@@ -78,7 +85,59 @@ void GameplayHUD::Start() {
   ShowBackButtonForAspect();
 }
 
-void GameplayHUD::Update() { ShowBackButtonForAspect(); }
+void GameplayHUD::Update() {
+  ShowBackButtonForAspect();
+  UpdateHint();
+}
+
+bool GameplayHUD::UserCanTakeHint() const {
+  const GameManger* gm = GameManger::Instance();
+  if (!gm || gm->CurrentState() != GameState::Playing || !gm->Player_1 || gm->Player_1->AI) return false;
+  if (gm->CurrentPlayerCanPlay() != gm->Player_1) return false;
+  // The step counts once its cards are in hand: ten to draw, eleven to discard.
+  const size_t cards = gm->Player_1->HandCards().size();
+  const PlayerState step = gm->Player_1->State();
+  return (step == PlayerState::Drawing && cards == 10) || (step == PlayerState::Discarding && cards == 11);
+}
+
+void GameplayHUD::UpdateHint() {
+  const bool can = UserCanTakeHint();
+  const GameManger* gm = GameManger::Instance();
+  if (TxtHint && !TxtHint->text.empty() && (!can || gm->Player_1->State() != hintStep_)) ClearHint();
+  if (BtnHint && BtnHint->gameObject->activeSelf() != can) BtnHint->gameObject->SetActive(can);
+  if (can && Input::GetKeyDown(KeyCode::H)) OnPressHint();
+}
+
+void GameplayHUD::ClearHint() {
+  if (TxtHint) TxtHint->text.clear();
+  if (hintMark_) hintMark_->color = hintMarkColor_;
+  hintMark_ = nullptr;
+}
+
+void GameplayHUD::OnPressHint() {
+  if (!UserCanTakeHint()) return;
+  PlayClick();
+  ClearHint();
+  const GameManger* gm = GameManger::Instance();
+  const Hint hint = HintForSeat(*gm, *gm->Player_1);
+  if (hint.sentence.empty()) return;
+  hintStep_ = gm->Player_1->State();
+  if (TxtHint) TxtHint->text = hint.sentence;
+  // The card is the upcard at the draw step, one of the hand's at the discard step.
+  if (hintStep_ == PlayerState::Drawing && hint.cardId && gm->DiscardRoot)
+    hintMark_ = gm->DiscardRoot->CardSpriteRenderer;
+  for (CardController* c : gm->Player_1->Cards)
+    if (hintStep_ == PlayerState::Discarding && c->Card() && c->Card()->ID == hint.cardId)
+      hintMark_ = c->FaceUpRenderer;
+  if (hintMark_) {
+    hintMarkColor_ = hintMark_->color;
+    hintMark_->color = kHintMark;
+  }
+  DataManager* data = DataManager::Instance();
+  StatisticsData stats = data->LoadStatisticsData().value_or(StatisticsData{});
+  CountOneMore(stats.HintsUsed);
+  data->SaveStatisticsData(stats);
+}
 
 void GameplayHUD::ShowBackButtonForAspect() {
   Scene* scene = gameObject->scene();
