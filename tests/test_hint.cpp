@@ -5,7 +5,12 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "engine/Input.h"
 #include "opponent/Hint.h"
+#include "screens/GameplayHUD.h"
+#include "storage/DataManager.h"
+#include "table/CardController.h"
+#include "table/StockController.h"
 
 namespace {
 
@@ -63,4 +68,77 @@ TEST(Hint, SaysWhatExpertWouldDoAndWhy) {
     EXPECT_EQ(hint.sentence, c.sentence);
     EXPECT_EQ(hint.cardId, *c.card ? CardIds(c.card).at(0) : 0);
   }
+}
+
+// ---------- at the table ----------
+
+class HintTableTest : public GameFixture {
+ protected:
+  bool HintShown() const { return hud()->BtnHint->gameObject->activeSelf(); }
+  int HintsUsed() const { return DataManager::Instance()->LoadStatisticsData().value_or(StatisticsData{}).HintsUsed; }
+  CardController* InHand(const char* card) const {
+    for (CardController* c : p1()->Cards)
+      if (c->Card()->ID == CardIds(card).at(0)) return c;
+    return nullptr;
+  }
+};
+
+TEST_F(HintTableTest, AtTheDrawStepNamesTheUpcardAndMarksItWithoutTakingIt) {
+  DealRound(PlayTurn::Player1);
+  SetHand(p2(), "AC AD 2S 3S 4S 10C 10D 10H JH JC");
+  SetHand(p1(), "5S 6S 2C 3C 9D JD QH KC 4D 8H");
+  SetDiscardTop("7S");
+  StepFrames(2);
+  ASSERT_EQ(p1()->State(), PlayerState::Drawing);
+  ASSERT_TRUE(HintShown());
+  const std::vector<int> hand = HandIds(p1());
+
+  TapButton(hud()->BtnHint);
+  StepFrames(2);
+  EXPECT_EQ(hud()->TxtHint->text, "Take the 7♠: it completes 5♠6♠7♠");
+  EXPECT_EQ(gm()->DiscardRoot->CardSpriteRenderer->color, GameplayHUD::HintMarkColor);
+  EXPECT_EQ(p1()->State(), PlayerState::Drawing);  // no move made
+  EXPECT_EQ(HandIds(p1()), hand);
+  EXPECT_EQ(HintsUsed(), 1);
+
+  // The user's draw takes the hint and the mark away.
+  gm()->DrawCardToPlayer(StockType::FaceUp);
+  ASSERT_TRUE(WaitForState(p1(), PlayerState::Discarding));
+  StepFrames(2);
+  EXPECT_EQ(hud()->TxtHint->text, "");
+  EXPECT_EQ(gm()->DiscardRoot->CardSpriteRenderer->color, Color::White());
+}
+
+TEST_F(HintTableTest, TheHKeyAtTheDiscardStepMarksTheCardInHand) {
+  DealRound(PlayTurn::Player1);
+  SetHand(p2(), "AC AD 2S 3S 5S 10C 10D 10H JH JC");
+  SetHand(p1(), "AH 2H 3H 7C 8C 9C 6D 6S 2D KC");
+  SetDiscardTop("4S");
+  gm()->DrawCardToPlayer(StockType::FaceUp);
+  ASSERT_TRUE(WaitForState(p1(), PlayerState::Discarding));
+  Step(0.5);
+  ASSERT_TRUE(HintShown());
+
+  PressKey(KeyCode::H);
+  StepFrames(2);
+  EXPECT_EQ(hud()->TxtHint->text, "Discard K♣: your highest card that fits nothing");
+  ASSERT_NE(InHand("KC"), nullptr);
+  EXPECT_EQ(InHand("KC")->FaceUpRenderer->color, GameplayHUD::HintMarkColor);
+  EXPECT_EQ(InHand("6D")->FaceUpRenderer->color, Color::White());
+  EXPECT_EQ(p1()->Cards.size(), 11u);
+  EXPECT_EQ(HintsUsed(), 1);
+
+  // The discard ends the step: the hint goes, the card loses its mark, and the
+  // button stays hidden through the computer's turn, the H key with it.
+  CardController* marked = InHand("KC");
+  Tap(marked->gameObject);
+  StepUntil([&] { return p1()->State() == PlayerState::Idle; });
+  StepFrames(2);
+  EXPECT_EQ(hud()->TxtHint->text, "");
+  EXPECT_EQ(marked->FaceUpRenderer->color, Color::White());
+  EXPECT_FALSE(HintShown());
+  PressKey(KeyCode::H);
+  StepFrames(2);
+  EXPECT_EQ(hud()->TxtHint->text, "");
+  EXPECT_EQ(HintsUsed(), 1);
 }

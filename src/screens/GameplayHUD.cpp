@@ -28,8 +28,6 @@ constexpr float kCardRootOffsetX = 1.8f;
 // Canvas shapes at or above this width/height ratio use the wide back button
 // (halfway between 4:3 and 16:9).
 constexpr float kWideAspect = (16.0f / 9.0f + 4.0f / 3.0f) / 2;
-// The tint of the card a hint is about.
-constexpr Color kHintMark{1, 0.85f, 0.3f, 1};
 
 // Writes `format` into `out` with "{0}", "{1}", ... replaced by the numbers in
 // order. The HUD rewrites these texts on every arrangement: the result is built
@@ -131,7 +129,7 @@ void GameplayHUD::OnPressHint() {
       hintMark_ = c->FaceUpRenderer;
   if (hintMark_) {
     hintMarkColor_ = hintMark_->color;
-    hintMark_->color = kHintMark;
+    hintMark_->color = HintMarkColor;
   }
   DataManager* data = DataManager::Instance();
   StatisticsData stats = data->LoadStatisticsData().value_or(StatisticsData{});

@@ -65,6 +65,8 @@ class GameplayHUD : public Behaviour {
   const std::string deadwoodFormat = "DEADWOOD: {0}";
   const std::string scoreFormat = "{0}/{1}";
   const Color fadeColor{1, 1, 1, 0};
+  // The tint of the card a hint is about.
+  static constexpr Color HintMarkColor{1, 0.85f, 0.3f, 1};
 
   void Start() override;
   // Shows the one back button that fits the window's shape.
