@@ -103,7 +103,7 @@ void GameplayHUD::UpdateHint() {
   const GameManger* gm = GameManger::Instance();
   if (TxtHint && !TxtHint->text.empty() && (!can || gm->Player_1->State() != hintStep_)) ClearHint();
   if (BtnHint && BtnHint->gameObject->activeSelf() != can) BtnHint->gameObject->SetActive(can);
-  if (can && Input::GetKeyDown(KeyCode::H)) OnPressHint();
+  if (can && Input::GetKeyDown(KeyCode::H)) OnPressHint();  // ignored while the game is paused
 }
 
 void GameplayHUD::ClearHint() {
@@ -113,10 +113,10 @@ void GameplayHUD::ClearHint() {
 }
 
 void GameplayHUD::OnPressHint() {
-  if (!UserCanTakeHint()) return;
+  const GameManger* gm = GameManger::Instance();
+  if (!UserCanTakeHint() || gm->IsPauseGame()) return;
   PlayClick();
   ClearHint();
-  const GameManger* gm = GameManger::Instance();
   const Hint hint = HintForSeat(*gm, *gm->Player_1);
   if (hint.sentence.empty()) return;
   hintStep_ = gm->Player_1->State();
