@@ -396,7 +396,7 @@ TEST_F(HudTest, DecorationsAndContainersDoNotTakeTouches) {
   // Only the buttons the user presses block the table; everything else lets touches through.
   std::vector<Button*> pressable = {hud()->BtnPlayer1Knock, hud()->BtnPlayer1Gin, hud()->BtnPlayer1BigGin,
                                     hud()->BtnPlayer1Pass,  hud()->BtnSetting,    hud()->BtnBack_16_9,
-                                    hud()->BtnBack_4_3};
+                                    hud()->BtnBack_4_3,     hud()->BtnHint};
   int blocking = 0;
   for (Graphic* g : scene->FindObjectsOfType<Graphic>()) {
     if (!g->BlocksRaycasts()) continue;

@@ -488,6 +488,7 @@ TEST_F(MenuTest, StatisticsWithNothingStoredShowZerosAndStoreNothing) {
   EXPECT_EQ(statistics()->TxtUndercut->text, "UNDERCUTS: 0");
   EXPECT_EQ(statistics()->TxtPlayed->text, "PLAYED: 0");
   EXPECT_EQ(statistics()->TxtWon->text, "WON: 0/0");
+  EXPECT_EQ(statistics()->TxtHintsUsed->text, "HINTS USED: 0");
   EXPECT_FALSE(DataManager::Instance()->LoadStatisticsData().has_value());
 }
 
@@ -499,6 +500,7 @@ TEST_F(MenuTest, StatisticsShowTheStoredTotalsAndResetWhileOpen) {
   s.Undercut = 1;
   s.Played = 5;
   s.Won = 3;
+  s.HintsUsed = 4;
   DataManager::Instance()->SaveStatisticsData(s);
   menu()->OnStatisticsButtonPress();
   EXPECT_EQ(statistics()->TxtRound->text, "ROUNDS: 27");
@@ -507,6 +509,7 @@ TEST_F(MenuTest, StatisticsShowTheStoredTotalsAndResetWhileOpen) {
   EXPECT_EQ(statistics()->TxtUndercut->text, "UNDERCUTS: 1");
   EXPECT_EQ(statistics()->TxtPlayed->text, "PLAYED: 5");
   EXPECT_EQ(statistics()->TxtWon->text, "WON: 3/5");
+  EXPECT_EQ(statistics()->TxtHintsUsed->text, "HINTS USED: 4");
 
   Platform::Current().played.clear();
   TapButton(FindButton(statistics(), "BtnReset"));
@@ -514,6 +517,7 @@ TEST_F(MenuTest, StatisticsShowTheStoredTotalsAndResetWhileOpen) {
   EXPECT_TRUE(Shown(statistics()));
   EXPECT_EQ(statistics()->TxtRound->text, "ROUNDS: 0");
   EXPECT_EQ(statistics()->TxtWon->text, "WON: 0/0");
+  EXPECT_EQ(statistics()->TxtHintsUsed->text, "HINTS USED: 0");
   std::optional<StatisticsData> stored = DataManager::Instance()->LoadStatisticsData();
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(*stored, StatisticsData{});

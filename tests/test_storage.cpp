@@ -117,13 +117,13 @@ TEST(StoredForm, EveryRecordHasItsExactText) {
   ExpectExactForm(SettingData{0, 0, 0, false},
                   R"({"CardFaceIndex":0,"CardBackIndex":0,"BackgroundIndex":0,"SoundOn":false})");
   ExpectExactForm(MatchSettingData{2, 1}, R"({"MatchPointIndex":2,"AiDiffIndex":1})");
-  ExpectExactForm(StatisticsData{10, 3, 2, 1, 4, 5},
-                  R"({"Round":10,"Knock":3,"Gin":2,"Undercut":1,"Played":4,"Won":5})");
+  ExpectExactForm(StatisticsData{10, 3, 2, 1, 4, 5, 6},
+                  R"({"Round":10,"Knock":3,"Gin":2,"Undercut":1,"Played":4,"Won":5,"HintsUsed":6})");
   ExpectExactForm(StatisticsData{0, INT32_MAX, 1, 0, 99, 100},
-                  R"({"Round":0,"Knock":2147483647,"Gin":1,"Undercut":0,"Played":99,"Won":100})");
+                  R"({"Round":0,"Knock":2147483647,"Gin":1,"Undercut":0,"Played":99,"Won":100,"HintsUsed":0})");
   // Numbers over their whole range, in their shortest form; a negative count does not read back.
   const std::string wholeRange =
-      R"({"Round":-2147483648,"Knock":2147483647,"Gin":-1,"Undercut":0,"Played":99,"Won":100})";
+      R"({"Round":-2147483648,"Knock":2147483647,"Gin":-1,"Undercut":0,"Played":99,"Won":100,"HintsUsed":0})";
   EXPECT_EQ(Json::ToText(StatisticsData{INT32_MIN, INT32_MAX, -1, 0, 99, 100}), wholeRange);
   EXPECT_FALSE(Json::FromText<StatisticsData>(wholeRange));
 }
@@ -160,7 +160,7 @@ TEST(StoredForm, NumbersOutOfTheirRangeAreNoRecord) {
   };
   for (const auto& c : rounds) EXPECT_EQ(Json::FromText<RoundWin>(c.text).has_value(), c.readable) << c.text;
 
-  for (const char* member : {"Round", "Knock", "Gin", "Undercut", "Played", "Won"}) {
+  for (const char* member : {"Round", "Knock", "Gin", "Undercut", "Played", "Won", "HintsUsed"}) {
     EXPECT_TRUE(Json::FromText<StatisticsData>("{\"" + std::string(member) + "\":2147483647}")) << member;
     EXPECT_FALSE(Json::FromText<StatisticsData>("{\"" + std::string(member) + "\":-1}")) << member;
   }
@@ -198,6 +198,10 @@ TEST(StoredForm, AbsentMembersKeepDefaultsAndUnknownOnesAreIgnored) {
   auto stats = Json::FromText<StatisticsData>(R"({"Won":2147483647,"Played":7})");
   ASSERT_TRUE(stats.has_value());
   EXPECT_EQ(*stats, (StatisticsData{0, 0, 0, 0, 7, INT32_MAX}));
+  // Statistics written before hints were counted read as before, with none used.
+  stats = Json::FromText<StatisticsData>(R"({"Round":10,"Knock":3,"Gin":2,"Undercut":1,"Played":4,"Won":5})");
+  ASSERT_TRUE(stats.has_value());
+  EXPECT_EQ(*stats, (StatisticsData{10, 3, 2, 1, 4, 5, 0}));
 
   auto rounds = Json::FromText<AllRoundResult>("{}");
   ASSERT_TRUE(rounds.has_value());
@@ -404,7 +408,12 @@ TEST_F(StorageTest, AFileWrittenByTheGameReadsBackAndIsWrittenAgainByteForByte) 
   data->SaveMatchSettingData(*match);
   data->SaveRateMe();
   Preferences::SetStore(nullptr);
-  EXPECT_EQ(FileText(out / PrefStore::kFileName), original);
+  // The statistics, stored before hints were counted, come back with the count added.
+  std::string rewritten = original;
+  const std::string oldStats = R"(\"Won\":2})";
+  ASSERT_NE(rewritten.find(oldStats), std::string::npos);
+  rewritten.replace(rewritten.find(oldStats), oldStats.size(), R"(\"Won\":2,\"HintsUsed\":0})");
+  EXPECT_EQ(FileText(out / PrefStore::kFileName), rewritten);
   fs::remove_all(dir);
 }
 

@@ -89,6 +89,13 @@ std::string FormatCardId(int32_t id) {
   return FormatCard(SuitOfId(id), RankOfId(id));
 }
 
+std::string FormatCardSymbol(int32_t id) {
+  if (!IsValidCardId(id)) return "?";
+  std::string text(kRankNames[static_cast<size_t>(RankOfId(id))]);
+  text += kSuitSymbols[static_cast<size_t>(SuitOfId(id))];
+  return text;
+}
+
 bool ParseHand(std::string_view text, std::vector<int32_t>& ids, std::string& error) {
   ids.clear();
   std::vector<std::string_view> tokens;

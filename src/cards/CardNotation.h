@@ -20,6 +20,8 @@ std::optional<int32_t> ParseCardId(std::string_view text);
 std::string FormatCard(CardSuit suit, CardRank rank);
 std::string FormatCard(const Card& card);
 std::string FormatCardId(int32_t id);
+// For people: the rank then the suit symbol ("7♠", "10♥").
+std::string FormatCardSymbol(int32_t id);
 
 // Cards separated by white space or commas. On failure returns false and sets
 // `error` to a message naming the offending card; `ids` then holds what was read.

@@ -41,6 +41,7 @@ void PopupStatisticHUD::RefeshUI() {
   SetText(TxtUndercut, Fill(undercutFormat, "{0}", s.Undercut));
   SetText(TxtPlayed, Fill(playedFormat, "{0}", s.Played));
   SetText(TxtWon, Fill(Fill(wonFormat, "{0}", s.Won), "{1}", s.Played));
+  SetText(TxtHintsUsed, Fill(hintsUsedFormat, "{0}", s.HintsUsed));
 }
 
 void PopupStatisticHUD::DeActive() {

@@ -16,6 +16,7 @@ class PopupStatisticHUD : public Behaviour {
   Text* TxtUndercut = nullptr;
   Text* TxtPlayed = nullptr;
   Text* TxtWon = nullptr;
+  Text* TxtHintsUsed = nullptr;
   Image* Background = nullptr;
 
   void Update() override;
@@ -37,4 +38,5 @@ class PopupStatisticHUD : public Behaviour {
   const std::string undercutFormat = "UNDERCUTS: {0}";
   const std::string playedFormat = "PLAYED: {0}";
   const std::string wonFormat = "WON: {0}/{1}";
+  const std::string hintsUsedFormat = "HINTS USED: {0}";
 };

@@ -141,6 +141,11 @@ void AddDeclareButtons(HudBuilder& b, GameplayHUD* hud, Transform* r) {
   hud->BtnPlayer1Gin->AddListener([hud] { hud->OnPressGin(); });
   hud->BtnPlayer1Knock->AddListener([hud] { hud->OnPressKnock(); });
   hud->BtnPlayer1Pass->AddListener([hud] { hud->OnPressPass(); });
+  // The hint: a small button under the column, its sentence across the table above the hand.
+  hud->BtnHint = b.MakeButton(r, "BtnHint", "ui/button", "HINT", {kDeclareX, -160}, kMarkerSize, 24);
+  hud->BtnHint->AddListener([hud] { hud->OnPressHint(); });
+  hud->BtnHint->gameObject->SetActive(false);
+  hud->TxtHint = b.Label(r, "TxtHint", "", {0, -170}, {900, 42}, kLineFont, kScoreColor, true);
 }
 
 void AddCornerButtons(HudBuilder& b, GameplayHUD* hud, Transform* r) {

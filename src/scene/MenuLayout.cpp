@@ -299,13 +299,13 @@ PopupStatisticHUD* BuildStatistics(MenuUi& ui, Transform* canvas, const std::str
   auto* popup = f.root->AddComponent<PopupStatisticHUD>();
   popup->Background = f.background;
   ui.Label(f.panel, "TxtTitle", "STATISTICS", {0, 365}, {700, 100}, 72, kGold, true);
-  ui.Decoration(f.panel, "Lines", "", {0, 30}, {760, 520}, kVeil);
-  Text** fields[] = {&popup->TxtRound,    &popup->TxtKnock,  &popup->TxtGin,
-                     &popup->TxtUndercut, &popup->TxtPlayed, &popup->TxtWon};
-  const char* names[] = {"TxtRound", "TxtKnock", "TxtGin", "TxtUndercut", "TxtPlayed", "TxtWon"};
-  for (int i = 0; i < 6; ++i)
+  ui.Decoration(f.panel, "Lines", "", {0, 30}, {760, 560}, kVeil);
+  Text** fields[] = {&popup->TxtRound,  &popup->TxtKnock, &popup->TxtGin,      &popup->TxtUndercut,
+                     &popup->TxtPlayed, &popup->TxtWon,   &popup->TxtHintsUsed};
+  const char* names[] = {"TxtRound", "TxtKnock", "TxtGin", "TxtUndercut", "TxtPlayed", "TxtWon", "TxtHintsUsed"};
+  for (int i = 0; i < 7; ++i)
     *fields[i] =
-        ui.Label(f.panel, names[i], "", {0, 230 - 80.0f * static_cast<float>(i)}, {700, 70}, 52, Color::White(), true);
+        ui.Label(f.panel, names[i], "", {0, 240 - 70.0f * static_cast<float>(i)}, {700, 70}, 52, Color::White(), true);
   ui.MakeButton(f.panel, "BtnReset", "ui/button-red", "RESET", {-200, -345}, {340, 115}, 50,
                 [popup] { popup->OnPressButtonReset(); });
   ui.MakeButton(f.panel, "BtnClose", "ui/button", "CLOSE", {200, -345}, {340, 115}, 50,

@@ -10,13 +10,18 @@
 #include "cards/Player.h"
 #include "common/Durations.h"
 #include "common/RunAfter.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"
+#include "opponent/Hint.h"
 #include "round/GameManger.h"
 #include "screens/HUDManager.h"
 #include "services/AdNetworksManager.h"
 #include "services/SoundManager.h"
+#include "storage/DataManager.h"
+#include "table/CardController.h"
+#include "table/StockController.h"
 
 namespace {
 constexpr float kCardRootOffsetX = 1.8f;
@@ -78,7 +83,59 @@ void GameplayHUD::Start() {
   ShowBackButtonForAspect();
 }
 
-void GameplayHUD::Update() { ShowBackButtonForAspect(); }
+void GameplayHUD::Update() {
+  ShowBackButtonForAspect();
+  UpdateHint();
+}
+
+bool GameplayHUD::UserCanTakeHint() const {
+  const GameManger* gm = GameManger::Instance();
+  if (!gm || gm->CurrentState() != GameState::Playing || !gm->Player_1 || gm->Player_1->AI) return false;
+  if (gm->CurrentPlayerCanPlay() != gm->Player_1) return false;
+  // The step counts once its cards are in hand: ten to draw, eleven to discard.
+  const size_t cards = gm->Player_1->HandCards().size();
+  const PlayerState step = gm->Player_1->State();
+  return (step == PlayerState::Drawing && cards == 10) || (step == PlayerState::Discarding && cards == 11);
+}
+
+void GameplayHUD::UpdateHint() {
+  const bool can = UserCanTakeHint();
+  const GameManger* gm = GameManger::Instance();
+  if (TxtHint && !TxtHint->text.empty() && (!can || gm->Player_1->State() != hintStep_)) ClearHint();
+  if (BtnHint && BtnHint->gameObject->activeSelf() != can) BtnHint->gameObject->SetActive(can);
+  if (can && Input::GetKeyDown(KeyCode::H)) OnPressHint();  // ignored while the game is paused
+}
+
+void GameplayHUD::ClearHint() {
+  if (TxtHint) TxtHint->text.clear();
+  if (hintMark_) hintMark_->color = hintMarkColor_;
+  hintMark_ = nullptr;
+}
+
+void GameplayHUD::OnPressHint() {
+  const GameManger* gm = GameManger::Instance();
+  if (!UserCanTakeHint() || gm->IsPauseGame()) return;
+  PlayClick();
+  ClearHint();
+  const Hint hint = HintForSeat(*gm, *gm->Player_1);
+  if (hint.sentence.empty()) return;
+  hintStep_ = gm->Player_1->State();
+  if (TxtHint) TxtHint->text = hint.sentence;
+  // The card is the upcard at the draw step, one of the hand's at the discard step.
+  if (hintStep_ == PlayerState::Drawing && hint.cardId && gm->DiscardRoot)
+    hintMark_ = gm->DiscardRoot->CardSpriteRenderer;
+  for (CardController* c : gm->Player_1->Cards)
+    if (hintStep_ == PlayerState::Discarding && c->Card() && c->Card()->ID == hint.cardId)
+      hintMark_ = c->FaceUpRenderer;
+  if (hintMark_) {
+    hintMarkColor_ = hintMark_->color;
+    hintMark_->color = HintMarkColor;
+  }
+  DataManager* data = DataManager::Instance();
+  StatisticsData stats = data->LoadStatisticsData().value_or(StatisticsData{});
+  CountOneMore(stats.HintsUsed);
+  data->SaveStatisticsData(stats);
+}
 
 void GameplayHUD::ShowBackButtonForAspect() {
   Scene* scene = gameObject->scene();

@@ -5,6 +5,7 @@
 #include "cards/Enums.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/Render.h"
 #include "engine/Routine.h"
 #include "engine/UI.h"
 
@@ -38,6 +39,8 @@ class GameplayHUD : public Behaviour {
   Button* BtnSetting = nullptr;
   Button* BtnBack_16_9 = nullptr;
   Button* BtnBack_4_3 = nullptr;
+  Button* BtnHint = nullptr;  // shown at the user's draw and discard steps
+  Text* TxtHint = nullptr;    // the hint's sentence, empty when none is shown
   Image* Player1Gin = nullptr;
   Image* Player1BigGin = nullptr;
   Image* Player1Knock = nullptr;
@@ -62,6 +65,8 @@ class GameplayHUD : public Behaviour {
   const std::string deadwoodFormat = "DEADWOOD: {0}";
   const std::string scoreFormat = "{0}/{1}";
   const Color fadeColor{1, 1, 1, 0};
+  // The tint of the card a hint is about.
+  static constexpr Color HintMarkColor{1, 0.85f, 0.3f, 1};
 
   void Start() override;
   // Shows the one back button that fits the window's shape.
@@ -99,12 +104,22 @@ class GameplayHUD : public Behaviour {
   void OnPressPass();
   void OnPressButtonSetting();
   void OnPressButtonBack();
+  // Says what the Expert level would do in the user's seat and marks the card; never moves.
+  void OnPressHint();
 
  private:
   Image* StatusBadge(PlayTurn player, PlayerHUDStatus status) const;
   RectTransform* ScoreAnim(PlayTurn player) const;
   RectTransform* ScoreAnimAnchor(PlayTurn player) const;
   void ShowBackButtonForAspect();
+  // Shows the hint button at the user's steps; the H key asks too. A shown hint
+  // goes once the user's step changes.
+  void UpdateHint();
+  bool UserCanTakeHint() const;
+  void ClearHint();
+  PlayerState hintStep_ = PlayerState::Idle;  // the step a shown hint was for
+  SpriteRenderer* hintMark_ = nullptr;        // the marked card's picture
+  Color hintMarkColor_;                       // its colour before the mark
   // The window size the back-button choice was made for, and that choice.
   int aspectWidth_ = -1;
   int aspectHeight_ = -1;

@@ -58,6 +58,8 @@ std::optional<KeyCode> MapKey(SDL_Keycode key) {
       return KeyCode::S;
     case SDLK_l:
       return KeyCode::L;
+    case SDLK_h:
+      return KeyCode::H;
     case SDLK_SPACE:
       return KeyCode::Space;
     case SDLK_RETURN:

@@ -80,6 +80,7 @@ struct StatisticsData {
   int32_t Undercut = 0;
   int32_t Played = 0;
   int32_t Won = 0;
+  int32_t HintsUsed = 0;  // hints shown at the table; older files have none
 
   friend bool operator==(const StatisticsData&, const StatisticsData&) = default;
 };
@@ -175,7 +176,8 @@ struct Json::Fields<StatisticsData> {
                                    Field{"Gin", &StatisticsData::Gin, Stored::kCount},
                                    Field{"Undercut", &StatisticsData::Undercut, Stored::kCount},
                                    Field{"Played", &StatisticsData::Played, Stored::kCount},
-                                   Field{"Won", &StatisticsData::Won, Stored::kCount}};
+                                   Field{"Won", &StatisticsData::Won, Stored::kCount},
+                                   Field{"HintsUsed", &StatisticsData::HintsUsed, Stored::kCount}};
 };
 
 // The JSON objects of the records, as ToJson(record) and FromJson(object, record).
