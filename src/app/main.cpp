@@ -79,7 +79,7 @@ int RunSimulate(const CommandLineOptions& options) {
   if (options.target) config.matchTarget = *options.target;
   config.recordFile = options.record;
   SimResult result = RunSimulation(config);
-  PrintSimulation(config, result, std::cout);
+  PrintSimulation(config, result, std::cout, std::cerr);
   return result.ok ? 0 : 3;
 }
 
