@@ -68,7 +68,7 @@ std::unique_ptr<PrefStore> PrefStore::OpenFile(const std::string& dataDir) {
 
 void PrefStore::Load() {
   std::string text;
-  const int err = ReadWholeFile(path_, text);
+  const int err = ReadWholeFile(path_, text, kMaxFileBytes);
   if (err == ENOENT) return;  // first run
   if (err == EACCES || err == EPERM) {
     // The file may be fine, only not ours to read: keep it, and never write
@@ -85,7 +85,7 @@ void PrefStore::Load() {
     // Keep the unreadable file for inspection; the next write would replace it otherwise.
     std::string aside = path_ + ".broken-" + Timestamp();
     for (int n = 1; fs::exists(aside); ++n) aside = path_ + ".broken-" + Timestamp() + "-" + std::to_string(n);
-    const std::string reason = err != 0 ? ErrnoText(err) : "not a JSON object";
+    const std::string reason = err != 0 ? ReadFailureText(err, kMaxFileBytes) : "not a JSON object";
     if (::rename(path_.c_str(), aside.c_str()) == 0)
       Debug::LogError("Preferences: " + path_ + " unreadable (" + reason + "), moved to " + aside);
     else

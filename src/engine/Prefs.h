@@ -12,6 +12,8 @@
 class PrefStore {
  public:
   static constexpr const char* kFileName = "prefs.json";
+  // A longer file is refused: a history of the most rounds kept fits well.
+  static constexpr size_t kMaxFileBytes = size_t{64} << 20;
 
   // Kept in memory only: lost when the store goes away.
   static std::unique_ptr<PrefStore> InMemory();
