@@ -12,9 +12,9 @@ trap 'rm -rf "$work"' EXIT INT TERM
 status=0
 for order in "expert hard" "hard expert"; do
   set -- $order
-  "$game" --data-dir "$work/data" --simulate 200 --p1 "$1" --p2 "$2" --seed 18 >"$work/out.txt"
-  cat "$work/out.txt"
-  if grep -q FAILED "$work/out.txt"; then status=1; fi
+  "$game" --data-dir "$work/data" --simulate 200 --p1 "$1" --p2 "$2" --seed 18 >"$work/out.txt" 2>"$work/err.txt" || status=1
+  cat "$work/out.txt" "$work/err.txt"
+  if grep -q FAILED "$work/err.txt"; then status=1; fi
   rounds=$(sed -n 's/^rounds \([0-9]*\) .*/\1/p' "$work/out.txt")
   endless=$(sed -n 's/^  endless \([0-9]*\)$/\1/p' "$work/out.txt")
   if [ -z "$rounds" ] || [ "$rounds" -lt 200 ]; then

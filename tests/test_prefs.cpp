@@ -450,3 +450,28 @@ TEST_F(PrefsTest, AtomicWritesReplaceTheWholeFileOrLeaveItAsItWas) {
   EXPECT_EQ(FilesStartingWith(dir, ".").size(), 0u);
   EXPECT_EQ(ReadFile(target), "new text");
 }
+
+// A file of many members loads whole, in its order: each member is kept, the
+// last of two with one name wins in the place of the first, and the next
+// write gives back the same text.
+TEST_F(PrefsTest, AFileOfManyMembersLoadsEveryMemberInItsOrder) {
+  constexpr int kMembers = 80'000;
+  auto members = [](const std::string& first) {
+    std::string text = "{\"key0\":\"" + first + "\"";
+    for (int i = 1; i < kMembers; ++i) {
+      text += ",\"key" + std::to_string(i) + "\":";
+      text += i % 2 == 0 ? "\"text " + std::to_string(i) + "\"" : std::to_string(i);
+    }
+    return text;
+  };
+  WriteFile(file, members("text 0") + ",\"key0\":\"again\",\"ignored\":[1]}");
+  auto store = Open();
+  EXPECT_EQ(store->GetString("key0"), "again");
+  EXPECT_EQ(store->GetString("key79998"), "text 79998");
+  EXPECT_EQ(store->GetInt("key79999"), 79999);
+  EXPECT_FALSE(store->HasKey("ignored"));
+  // The write holds every member kept, in the file's order.
+  store->SetString("added", "last");
+  const std::string written = members("again") + ",\"added\":\"last\"}\n";
+  EXPECT_EQ(ReadFile(file), written);
+}

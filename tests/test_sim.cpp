@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -91,6 +92,25 @@ TEST(Simulator, AFailedRecordWriteIsAnError) {
   SimResult r = RunSimulation(config);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find("cannot write"), std::string::npos) << r.error;
+}
+
+// Scripts read the summary from stdout: a failure goes to the error stream
+// alone, the summary stays whole.
+TEST(Simulator, AFailureIsPrintedApartFromTheSummary) {
+  SimConfig config;
+  SimResult r;
+  r.rounds = 4;
+  std::ostringstream out, err;
+  PrintSimulation(config, r, out, err);
+  EXPECT_NE(out.str().find("rounds 4 "), std::string::npos) << out.str();
+  EXPECT_EQ(err.str(), "");
+
+  r.ok = false;
+  r.error = "cannot open rounds.jsonl for appending";
+  std::ostringstream failedOut, failedErr;
+  PrintSimulation(config, r, failedOut, failedErr);
+  EXPECT_EQ(failedOut.str(), out.str());
+  EXPECT_EQ(failedErr.str(), "FAILED: cannot open rounds.jsonl for appending\n");
 }
 
 TEST(Simulator, MatchesEndAtTheTarget) {

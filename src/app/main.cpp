@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -38,7 +39,8 @@ constexpr const char* kProgram = "gin-rummy";
 constexpr uintmax_t kLogKeptBytes = 1u << 20;
 
 // The game's scene; with --demo the computer plays both seats.
-void BuildScene(Scene& scene, const CommandLineOptions& options) {
+// With --record, `rounds` is the file opened for it.
+void BuildScene(Scene& scene, const CommandLineOptions& options, std::ofstream rounds) {
   SceneOptions sceneOptions;
   if (options.demo) {
     AiDifficult level = ParseDifficulty(*options.demo).value_or(AiDifficult::Normal);
@@ -63,10 +65,8 @@ void BuildScene(Scene& scene, const CommandLineOptions& options) {
     driver->Message = text;
     driver->Level = level;
   }
-  if (!options.record.empty()) {
-    auto* recorder = scene.CreateObject("RoundRecorder")->AddComponent<RoundRecorder>();
-    if (!recorder->Open(options.record)) std::cerr << "gin-rummy: cannot append rounds to " << options.record << '\n';
-  }
+  if (!options.record.empty())
+    scene.CreateObject("RoundRecorder")->AddComponent<RoundRecorder>()->WriteTo(std::move(rounds));
 }
 
 int RunSimulate(const CommandLineOptions& options) {
@@ -79,7 +79,7 @@ int RunSimulate(const CommandLineOptions& options) {
   if (options.target) config.matchTarget = *options.target;
   config.recordFile = options.record;
   SimResult result = RunSimulation(config);
-  PrintSimulation(config, result, std::cout);
+  PrintSimulation(config, result, std::cout, std::cerr);
   return result.ok ? 0 : 3;
 }
 
@@ -142,6 +142,15 @@ int main(int argc, char** argv) {
   OpenLog(dataDir);
   Debug::Log(std::string(kProgram) + " " + GINRUMMY_VERSION + " starting, data in " + dataDir);
   if (options.showReminder) return RunShowReminder(dataDir, *options.showReminder);
+  std::ofstream rounds;
+  if (!options.record.empty()) {
+    std::string error;
+    if (!RoundRecorder::OpenFile(options.record, rounds, error)) {
+      Debug::LogError(error);
+      std::cerr << kProgram << ": " << error << '\n';
+      return 1;
+    }
+  }
   // A demo plays matches of its own: the player's saved round, history and
   // statistics stay as they are.
   Preferences::SetStore(options.demo ? PrefStore::InMemory() : PrefStore::OpenFile(dataDir));
@@ -175,7 +184,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     Scene scene;
-    BuildScene(scene, options);
+    BuildScene(scene, options, std::move(rounds));
     if (!options.openScreen.empty())
       scene.CreateObject("ScreenOpener")->AddComponent<ScreenOpener>()->Target = options.openScreen;
     // The sounds are synthesised once the table is on screen.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -33,24 +34,49 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-int ReadWholeFile(const std::string& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+int ReadWholeFile(const std::string& path, std::string& out, size_t limit) {
+  // O_NONBLOCK: opening a FIFO waits for a writer otherwise.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return errno;
+  struct stat st {};
+  int err = 0;
+  if (::fstat(fd, &st) != 0)
+    err = errno;
+  else if (!S_ISREG(st.st_mode))
+    err = EINVAL;
+  else if (static_cast<uintmax_t>(st.st_size) > limit)
+    err = EFBIG;
+  const size_t start = out.size();
   char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  while (err == 0) {
+    // One byte past the limit tells a file that grew meanwhile.
+    const size_t room = limit - (out.size() - start) + 1;
+    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, room));
     if (n > 0) {
       out.append(buffer, static_cast<size_t>(n));
+      if (out.size() - start > limit) err = EFBIG;
     } else if (n == 0) {
       break;
     } else if (errno != EINTR) {
-      const int err = errno;
-      ::close(fd);
-      return err;
+      err = errno;
     }
   }
   ::close(fd);
-  return 0;
+  if (err != 0) out.resize(start);
+  return err;
+}
+
+std::string ReadFailureText(int err, size_t limit) {
+  switch (err) {
+    case ELOOP:
+      return "a symbolic link";
+    case EINVAL:
+      return "not a regular file";
+    case EFBIG:
+      return "larger than " + std::to_string(limit) + " bytes";
+    default:
+      return std::strerror(err);
+  }
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error,

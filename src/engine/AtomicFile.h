@@ -29,8 +29,14 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
 bool WriteAll(int fd, const std::string& text);
 
 // The whole file appended to `out`: 0, or the errno of the failure (ENOENT
-// when there is no such file).
-int ReadWholeFile(const std::string& path, std::string& out);
+// when there is no such file). Only a regular file of at most `limit` bytes
+// is read, and nothing can make the read block or grow without end:
+// a symbolic link is refused (ELOOP), so is anything else that is not a
+// regular file, a FIFO, a device or a directory (EINVAL), and so is a file
+// larger than `limit` (EFBIG), of which no more than `limit` bytes are read.
+int ReadWholeFile(const std::string& path, std::string& out, size_t limit);
+// The reason of a ReadWholeFile failure in words ("not a regular file").
+std::string ReadFailureText(int err, size_t limit);
 
 // Lines appended to a log-like file (opened O_RDWR | O_APPEND) never merge:
 // AppendLine writes the line ("...\n") and, when the write stops part way

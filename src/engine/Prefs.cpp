@@ -10,6 +10,9 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
@@ -24,6 +27,31 @@ std::string ErrnoText(int err) { return std::strerror(err); }
 bool IsStoredInt(const Json::Value& v) {
   int32_t ignored = 0;
   return Json::Get(v, ignored);
+}
+
+// The members of the object in `text`, in their order, each once (the last of
+// two with one name, in the place of the first); nothing when the text is no
+// JSON object. The text is parsed into the sorted json type, noting the order
+// of the names on the way: ordered_json finds each member by a linear search,
+// which made loading quadratic in the member count.
+std::optional<std::vector<std::pair<std::string, Json::Value>>> ParseMembers(const std::string& text) {
+  using Sorted = nlohmann::json;
+  std::vector<std::string> names;
+  auto noteName = [&names](int depth, Sorted::parse_event_t event, Sorted& parsed) {
+    if (depth == 1 && event == Sorted::parse_event_t::key) names.push_back(parsed.get<std::string>());
+    return true;
+  };
+  Sorted object = Sorted::parse(text, noteName, /*allow_exceptions=*/false);
+  if (object.is_discarded() || !object.is_object()) return std::nullopt;
+  std::vector<std::pair<std::string, Json::Value>> members;
+  members.reserve(object.size());
+  for (std::string& name : names) {
+    auto it = object.find(name);
+    if (it == object.end()) continue;  // a repeated name, taken at its first place
+    members.emplace_back(std::move(name), Json::Value(std::move(*it)));
+    object.erase(it);
+  }
+  return members;
 }
 
 std::string Timestamp() {
@@ -68,7 +96,7 @@ std::unique_ptr<PrefStore> PrefStore::OpenFile(const std::string& dataDir) {
 
 void PrefStore::Load() {
   std::string text;
-  const int err = ReadWholeFile(path_, text);
+  const int err = ReadWholeFile(path_, text, kMaxFileBytes);
   if (err == ENOENT) return;  // first run
   if (err == EACCES || err == EPERM) {
     // The file may be fine, only not ours to read: keep it, and never write
@@ -79,13 +107,13 @@ void PrefStore::Load() {
                     "): left as it is; nothing is saved in this run");
     return;
   }
-  std::optional<Json::Value> parsed;
-  if (err == 0) parsed = Json::Parse(text);
-  if (!parsed || !parsed->is_object()) {
+  std::optional<std::vector<std::pair<std::string, Json::Value>>> members;
+  if (err == 0) members = ParseMembers(text);
+  if (!members) {
     // Keep the unreadable file for inspection; the next write would replace it otherwise.
     std::string aside = path_ + ".broken-" + Timestamp();
     for (int n = 1; fs::exists(aside); ++n) aside = path_ + ".broken-" + Timestamp() + "-" + std::to_string(n);
-    const std::string reason = err != 0 ? ErrnoText(err) : "not a JSON object";
+    const std::string reason = err != 0 ? ReadFailureText(err, kMaxFileBytes) : "not a JSON object";
     if (::rename(path_.c_str(), aside.c_str()) == 0)
       Debug::LogError("Preferences: " + path_ + " unreadable (" + reason + "), moved to " + aside);
     else
@@ -94,9 +122,11 @@ void PrefStore::Load() {
     return;
   }
   std::string ignored;
-  for (auto& [key, value] : parsed->items()) {
+  // The names are distinct: appended as they are, with no search for each.
+  auto& stored = static_cast<Json::Value::object_t::Container&>(values_.get_ref<Json::Value::object_t&>());
+  for (auto& [key, value] : *members) {
     if (value.is_string() || IsStoredInt(value))
-      values_.emplace(key, std::move(value));
+      stored.emplace_back(key, std::move(value));
     else
       ignored += (ignored.empty() ? "\"" : ", \"") + key + "\"";
   }

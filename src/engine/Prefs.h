@@ -12,6 +12,9 @@
 class PrefStore {
  public:
   static constexpr const char* kFileName = "prefs.json";
+  // A longer file is refused. A history of the most rounds kept (about 500
+  // bytes each, more with the escapes of stored text) stays well below it.
+  static constexpr size_t kMaxFileBytes = size_t{128} << 20;
 
   // Kept in memory only: lost when the store goes away.
   static std::unique_ptr<PrefStore> InMemory();

@@ -1,6 +1,7 @@
 #include "services/LocalClients.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,14 +60,26 @@ std::string LocalAnalyticsClient::FilePath() const { return (fs::path(dataDir_) 
 
 void LocalAnalyticsClient::CheckAndFixDependencies(std::function<void(DependencyStatus)> done) {
   DependencyStatus status;
+  int err = 0;
   if (fd_ < 0 && !dataDir_.empty()) {
-    fd_ = ::open(FilePath().c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ >= 0) CutPartialLine(fd_);  // a line an earlier run left unfinished
+    // A FIFO, a device or a link in the file's place is no file to append to
+    // (a FIFO would block the game once full).
+    fd_ = ::open(FilePath().c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    struct stat st {};
+    if (fd_ < 0) {
+      err = errno;
+    } else if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      err = EINVAL;
+      ::close(fd_);
+      fd_ = -1;
+    } else {
+      CutPartialLine(fd_);  // a line an earlier run left unfinished
+    }
   }
   if (dataDir_.empty()) {
     status.text = "UnavailableOther (no data directory)";
   } else if (fd_ < 0) {
-    status.text = "UnavailableOther (" + FilePath() + ": " + ErrnoText(errno) + ")";
+    status.text = "UnavailableOther (" + FilePath() + ": " + ReadFailureText(err, 0) + ")";
   } else {
     status.available = true;
     status.text = "Available";
@@ -103,11 +116,11 @@ void LocalRemoteConfigClient::FetchAsync(double, std::function<void(FetchStatus)
   } else {
     std::string error;
     std::string text;
-    const int readError = ReadWholeFile(path, text);
+    const int readError = ReadWholeFile(path, text, kMaxFileBytes);
     std::optional<Json::Value> json = readError == 0 ? Json::Parse(text) : std::nullopt;
     std::map<std::string, double> values;
     if (readError != 0) {
-      error = "cannot read " + path + ": " + ErrnoText(readError);
+      error = "cannot read " + path + ": " + ReadFailureText(readError, kMaxFileBytes);
     } else if (!json || !json->is_object()) {
       error = path + " is not a JSON object";
     } else {
@@ -174,8 +187,9 @@ void LocalPushClient::ReadInbox() {
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
     std::string text;
-    if (ReadWholeFile(file.string(), text) != 0) continue;  // gone meanwhile, or unreadable: nothing to deliver
-    std::optional<Json::Value> json = Json::Parse(text);
+    const int err = ReadWholeFile(file.string(), text, kMaxMessageBytes);
+    if (err == ENOENT) continue;  // taken meanwhile
+    std::optional<Json::Value> json = err == 0 ? Json::Parse(text) : std::nullopt;
     PushMessage message;
     bool ok = json && json->is_object() && json->contains("from") && Json::Get((*json)["from"], message.from);
     const std::string shown = TextForLog(file.filename().string());
@@ -183,7 +197,9 @@ void LocalPushClient::ReadInbox() {
       fs::path aside = file;
       aside += ".broken";
       fs::rename(file, aside, ec);
-      Debug::LogWarning("push message " + shown + " is not a message" +
+      const std::string why =
+          err != 0 ? " cannot be read (" + ReadFailureText(err, kMaxMessageBytes) + ")" : " is not a message";
+      Debug::LogWarning("push message " + shown + why +
                         (ec ? ", and cannot be set aside: " + ec.message() : ": set aside as " + shown + ".broken"));
       continue;
     }

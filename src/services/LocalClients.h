@@ -43,6 +43,7 @@ class LocalAnalyticsClient : public AnalyticsClient {
 class LocalRemoteConfigClient : public RemoteConfigClient {
  public:
   static constexpr const char* kFileName = "remote-config.json";
+  static constexpr size_t kMaxFileBytes = size_t{1} << 20;  // a longer file is refused
   explicit LocalRemoteConfigClient(std::string dataDir) : dataDir_(std::move(dataDir)) {}
 
   void SetDefaults(const std::map<std::string, double>& defaults) override { defaults_ = defaults; }
@@ -62,6 +63,7 @@ class LocalRemoteConfigClient : public RemoteConfigClient {
 class LocalPushClient : public PushClient {
  public:
   static constexpr const char* kInboxName = "push-inbox";
+  static constexpr size_t kMaxMessageBytes = size_t{1} << 20;  // a longer message is set aside
   explicit LocalPushClient(std::string dataDir);
 
   // The token of this process, handed over once, in a later frame.

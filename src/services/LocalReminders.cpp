@@ -4,10 +4,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "engine/AtomicFile.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "services/LocalClients.h"
@@ -60,11 +59,15 @@ void LocalReminderScheduler::Load() {
   const std::string path = FilePath();
   std::error_code ec;
   if (path.empty() || !fs::exists(path, ec)) return;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text;
+  const int err = ReadWholeFile(path, text, kMaxFileBytes);
   std::vector<Pending> loaded;
-  if (!in || !Parse(text.str(), loaded)) {
+  if (err != 0) {
+    Debug::LogWarning("reminders: " + path + " cannot be read (" + ReadFailureText(err, kMaxFileBytes) +
+                      "); it will be replaced");
+    return;
+  }
+  if (!Parse(text, loaded)) {
     Debug::LogWarning("reminders: " + path + " is not a reminder list; it will be replaced");
     return;
   }

@@ -47,6 +47,7 @@ class LogNotifier : public DesktopNotifier {
 class LocalReminderScheduler : public NotificationScheduler {
  public:
   static constexpr const char* kFileName = "reminders.json";
+  static constexpr size_t kMaxFileBytes = size_t{1} << 20;  // a longer file is refused
 
   struct Pending {
     int id = 0;

@@ -1,14 +1,18 @@
 #include "sim/RoundRecorder.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "cards/Player.h"
 #include "engine/Log.h"
 #include "round/GameManger.h"
 #include "storage/Records.h"
 
-bool RoundRecorder::Open(const std::string& path) {
-  out_.open(path, std::ios::app);
-  if (!out_) Debug::LogError("cannot append rounds to " + path);
-  return static_cast<bool>(out_);
+bool RoundRecorder::OpenFile(const std::string& path, std::ofstream& out, std::string& error) {
+  out.open(path, std::ios::app);
+  if (out) return true;
+  error = "cannot append rounds to " + path + ": " + std::strerror(errno);
+  return false;
 }
 
 void RoundRecorder::Start() {

@@ -13,7 +13,11 @@
 // Useful for bug reports: the line replays the round.
 class RoundRecorder : public Behaviour {
  public:
-  bool Open(const std::string& path);  // false when the file cannot be appended to
+  // The file opened for appending, before anything is played: false, with
+  // `error` saying why, when it cannot be appended to.
+  static bool OpenFile(const std::string& path, std::ofstream& out, std::string& error);
+  // Rounds go to `out`, a file OpenFile opened.
+  void WriteTo(std::ofstream out) { out_ = std::move(out); }
   void Start() override;
   void Update() override;
 

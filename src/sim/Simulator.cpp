@@ -394,7 +394,7 @@ SimResult RunSimulation(const SimConfig& config) {
   return result;
 }
 
-void PrintSimulation(const SimConfig& config, const SimResult& r, std::ostream& out) {
+void PrintSimulation(const SimConfig& config, const SimResult& r, std::ostream& out, std::ostream& err) {
   out << "seat 1 " << ToString(config.p1) << " vs seat 2 " << ToString(config.p2) << ", seed " << config.seed << "\n";
   out << "rounds " << r.rounds << " in " << r.cpuSeconds
       << " CPU s: " << (r.cpuSeconds > 0 ? r.rounds / r.cpuSeconds : 0) << " rounds per CPU second, " << r.events
@@ -410,5 +410,5 @@ void PrintSimulation(const SimConfig& config, const SimResult& r, std::ostream& 
     out << "matches " << r.matches << " to " << config.matchTarget << ": seat 1 wins " << p * 100 << "% (95% interval "
         << (p - half) * 100 << "% to " << (p + half) * 100 << "%)\n";
   }
-  if (!r.ok) out << "FAILED: " << r.error << "\n";
+  if (!r.ok) err << "FAILED: " << r.error << "\n";
 }

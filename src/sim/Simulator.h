@@ -36,7 +36,9 @@ struct SimResult {
 };
 
 SimResult RunSimulation(const SimConfig& config);
-void PrintSimulation(const SimConfig& config, const SimResult& result, std::ostream& out);
+// The summary goes to `out`; a failure ("FAILED: why") to `err`, so that a
+// script reading the summary sees it apart.
+void PrintSimulation(const SimConfig& config, const SimResult& result, std::ostream& out, std::ostream& err);
 std::optional<AiDifficult> ParseDifficulty(const std::string& text);
 
 class GameManger;
