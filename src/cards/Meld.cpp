@@ -30,7 +30,7 @@ MeldList GetRuns(CardMatrix& matrix, int threshold) {
       const int length = std::countr_one(rest >> low);
       rest &= ~(((1u << length) - 1u) << low);
       if (length < threshold) continue;
-      runs.push_back(Meld(row.data() + low, row.data() + low + length));
+      runs.Add(Meld(row.data() + low, static_cast<size_t>(length)));
       std::fill_n(row.begin() + low, length, 0);
     }
   }
@@ -40,14 +40,14 @@ MeldList GetRuns(CardMatrix& matrix, int threshold) {
 MeldList GetSet(CardMatrix& matrix, int threshold) {
   MeldList sets;
   for (int r = 0; r < 13; ++r) {
-    Meld set;
+    std::array<int32_t, 4> set;
+    int count = 0;
     for (const auto& row : matrix)
-      if (row[r] > 0) set.push_back(row[r]);
-    const int count = static_cast<int>(set.size());
+      if (row[r] > 0) set[static_cast<size_t>(count++)] = row[r];
     if (count == 0 || count < threshold) continue;
     for (auto& row : matrix)
       if (row[r] > 0) row[r] = 0;
-    sets.push_back(set);
+    sets.Add(Meld(set.data(), static_cast<size_t>(count)));
   }
   return sets;
 }

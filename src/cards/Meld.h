@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
@@ -40,12 +41,46 @@ class FixedList {
   size_t count = 0;
 };
 
-// Card IDs of one run or set, in the order the finder produced them. A run holds at
-// most a suit's 13 cards, a set four.
-using Meld = FixedList<int32_t, 13>;
-// Runs or sets in finding order: a suit's 13 slots hold at most seven stretches, so
-// four suits at most 28 runs; sets are at most one per rank.
-using MeldList = FixedList<Meld, 28>;
+// Card IDs of one run or set, in the order the finder produced them, as stored in
+// its MeldList.
+using Meld = std::span<const int32_t>;
+
+// Runs or sets in finding order, their card IDs one after another in one array: a
+// matrix holds at most the deck, and a suit's 13 slots hold at most seven stretches,
+// so four suits at most 28 runs; sets are at most one per rank. No heap block either.
+class MeldList {
+ public:
+  struct Iterator {
+    const MeldList* list;
+    size_t index;
+    Meld operator*() const { return (*list)[index]; }
+    Iterator& operator++() {
+      ++index;
+      return *this;
+    }
+    bool operator==(const Iterator&) const = default;
+  };
+
+  // Appends one meld of the given IDs.
+  void Add(std::span<const int32_t> meld) {
+    assert(count_ + 1 < bounds_.size() && bounds_[count_] + meld.size() <= ids_.size());
+    std::copy(meld.begin(), meld.end(), ids_.begin() + bounds_[count_]);
+    bounds_[count_ + 1] = static_cast<uint8_t>(bounds_[count_] + meld.size());
+    ++count_;
+  }
+
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  Meld operator[](size_t i) const { return Meld(ids_.data() + bounds_[i], ids_.data() + bounds_[i + 1]); }
+  Meld back() const { return (*this)[count_ - 1]; }
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, count_}; }
+
+ private:
+  std::array<int32_t, kCardCount> ids_;  // only the first bounds_[count_] are set
+  std::array<uint8_t, 29> bounds_{};     // meld i holds ids_[bounds_[i]] up to bounds_[i + 1]
+  size_t count_ = 0;
+};
 // Card IDs outside the melds, at most the whole deck.
 using DeadWood = FixedList<int32_t, kCardCount>;
 
