@@ -10,15 +10,6 @@
 
 namespace {
 
-const std::vector<Card>& Deck() {
-  static const std::vector<Card> deck = [] {
-    std::vector<Card> d;
-    BuildDeck(d);
-    return d;
-  }();
-  return deck;
-}
-
 std::vector<int32_t> Ids(const std::string& text) {
   std::vector<int32_t> ids;
   std::string error;
@@ -30,7 +21,7 @@ std::vector<int32_t> Ids(const std::string& text) {
 
 std::vector<const Card*> Hand(const std::string& text) {
   std::vector<const Card*> hand;
-  for (const int32_t id : Ids(text)) hand.push_back(FindCardById(Deck(), id));
+  for (const int32_t id : Ids(text)) hand.push_back(FindCardById(StandardDeck(), id));
   return hand;
 }
 
@@ -111,7 +102,7 @@ TEST(ArrangeHand, EdgeCases) {
   for (const ArrangeCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<const Card*> hand = Hand(c.hand);
-    const Arrangement arrangement = ArrangeHand(hand, Deck());
+    const Arrangement arrangement = ArrangeHand(hand, StandardDeck());
     EXPECT_EQ(arrangement.deadwood, c.deadwood);
 
     // The stretches must hold every entry once, in order.
@@ -128,7 +119,7 @@ TEST(ArrangeHand, EdgeCases) {
       }
       const int32_t guess = Ids(c.guess).at(0);
       deadWood.push_back(guess);
-      EXPECT_EQ(CaculateDeadwoodPoint(deadWood, guess, hand, Deck()), c.withGuess);
+      EXPECT_EQ(CaculateDeadwoodPoint(deadWood, guess, hand, StandardDeck()), c.withGuess);
     }
   }
 }
@@ -192,7 +183,7 @@ TEST(MeldFinders, FindAndConsume) {
     EXPECT_EQ(Cards(deadWood), c.deadwood);
     // Melded cards are gone from the matrix; the rest stays where it was.
     CardMatrix rest{};
-    for (const int32_t id : deadWood) AddCardToMatrix(rest, Deck()[static_cast<size_t>(id) - 1]);
+    for (const int32_t id : deadWood) AddCardToMatrix(rest, StandardDeck()[static_cast<size_t>(id) - 1]);
     EXPECT_EQ(matrix, rest);
   }
 }
@@ -202,7 +193,7 @@ TEST(MeldFinders, FindAndConsume) {
 // suit at threshold 1 is seven runs a suit.
 TEST(MeldFinders, HoldTheLargestResults) {
   std::vector<const Card*> deck;
-  for (const Card& card : Deck()) deck.push_back(&card);
+  for (const Card& card : StandardDeck()) deck.push_back(&card);
   CardMatrix matrix = BuildMatrix(deck);
   const MeldList sets = GetSet(matrix, 3);
   ASSERT_EQ(sets.size(), 13u);
@@ -212,7 +203,7 @@ TEST(MeldFinders, HoldTheLargestResults) {
   EXPECT_TRUE(GetDeadWood(matrix).empty());
 
   std::vector<const Card*> everyOther;
-  for (const Card& card : Deck())
+  for (const Card& card : StandardDeck())
     if (static_cast<int>(card.Rank()) % 2 == 0) everyOther.push_back(&card);
   matrix = BuildMatrix(everyOther);
   const MeldList runs = GetRuns(matrix, 1);
@@ -225,7 +216,7 @@ TEST(MeldFinders, HoldTheLargestResults) {
 TEST(MeldFinders, MatrixLeavesOutCardsOffTheBoard) {
   Card odd(25, CardSuit::Heart, CardRank::Seven);
   odd.SetRank(static_cast<CardRank>(13));
-  const Card* hand[] = {&odd, &Deck()[0]};
+  const Card* hand[] = {&odd, &StandardDeck()[0]};
   CardMatrix expected{};
   expected[0][0] = 1;
   EXPECT_EQ(BuildMatrix(hand), expected);
@@ -242,14 +233,14 @@ TEST(MeldFinders, HandMadeCardsSitAtTheirSuitAndRank) {
 
   std::vector<const Card*> hand = Hand("AH 2H 3H 3D 4D 9S");
   hand.push_back(&renumbered);
-  Arrangement arrangement = ArrangeHand(hand, Deck());
+  Arrangement arrangement = ArrangeHand(hand, StandardDeck());
   EXPECT_EQ(Render(SplitSetAndRunGroup(arrangement.groups)), "run 0: AH 2H 3H ?; deadwood: 3D 4D 9S");
   EXPECT_EQ(arrangement.deadwood, 16);
 
   hand = Hand("3D 4D 6D 9S");
   hand.push_back(&negative);
   hand.push_back(&offBoard);
-  arrangement = ArrangeHand(hand, Deck());
+  arrangement = ArrangeHand(hand, StandardDeck());
   EXPECT_EQ(Render(SplitSetAndRunGroup(arrangement.groups)), "run 0: 3D 4D ? 6D; deadwood: 9S");
   EXPECT_EQ(arrangement.deadwood, 9);
 }
@@ -277,7 +268,7 @@ TEST(CaculateDeadwoodPoint, CountsHandCardsAndTheGuessOnly) {
       {"hand's own value", {&changed}, {id("2H")}, -1, 10},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CaculateDeadwoodPoint(c.deadWood, c.guess, c.hand, Deck()), c.points) << c.name;
+    EXPECT_EQ(CaculateDeadwoodPoint(c.deadWood, c.guess, c.hand, StandardDeck()), c.points) << c.name;
   }
 }
 

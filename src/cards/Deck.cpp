@@ -14,6 +14,15 @@ void BuildDeck(std::vector<Card>& allCardData) {
   }
 }
 
+const std::vector<Card>& StandardDeck() {
+  static const std::vector<Card> deck = [] {
+    std::vector<Card> d;
+    BuildDeck(d);
+    return d;
+  }();
+  return deck;
+}
+
 const Card* FindCardById(const std::vector<Card>& allCardData, int id) {
   // The deck is in ID order, so the card is normally at id - 1; the search in
   // list order gives the same answer for any other list.

@@ -33,15 +33,6 @@ constexpr int kLateKnock = 4;
 
 using Ids = std::vector<int32_t>;
 
-const std::vector<Card>& Deck() {
-  static const std::vector<Card> deck = [] {
-    std::vector<Card> d;
-    BuildDeck(d);
-    return d;
-  }();
-  return deck;
-}
-
 int Value(int32_t id) { return ValueOfRank(RankOfId(id)); }
 int Rank(int32_t id) { return static_cast<int>(RankOfId(id)); }
 
@@ -49,8 +40,8 @@ int Rank(int32_t id) { return static_cast<int>(RankOfId(id)); }
 Arrangement Arrange(std::span<const int32_t> ids) {
   std::array<const Card*, 12> cards{};
   size_t n = 0;
-  for (int32_t id : ids) cards[n++] = &Deck()[static_cast<size_t>(id - 1)];
-  return ArrangeHand(std::span<const Card* const>(cards.data(), n), Deck());
+  for (int32_t id : ids) cards[n++] = &StandardDeck()[static_cast<size_t>(id - 1)];
+  return ArrangeHand(std::span<const Card* const>(cards.data(), n), StandardDeck());
 }
 
 int Deadwood(std::span<const int32_t> ids) { return Arrange(ids).deadwood; }

@@ -14,21 +14,12 @@ namespace {
 
 using Ids = std::vector<int32_t>;
 
-const std::vector<Card>& Deck() {
-  static const std::vector<Card> deck = [] {
-    std::vector<Card> d;
-    BuildDeck(d);
-    return d;
-  }();
-  return deck;
-}
-
 // The table's arrangement of these cards, as the seat would see it.
 Arrangement Arrange(const Ids& ids) {
   std::array<const Card*, 12> cards{};
   size_t n = 0;
-  for (int32_t id : ids) cards[n++] = &Deck()[static_cast<size_t>(id - 1)];
-  return ArrangeHand(std::span<const Card* const>(cards.data(), n), Deck());
+  for (int32_t id : ids) cards[n++] = &StandardDeck()[static_cast<size_t>(id - 1)];
+  return ArrangeHand(std::span<const Card* const>(cards.data(), n), StandardDeck());
 }
 
 // The meld holding `id` in the arrangement, in display order; empty when it is deadwood.
