@@ -178,3 +178,29 @@ TEST(DataDirectoryReaders, AnalyticsAppendOnlyToARegularFile) {
     for (int n = 0; n < 2000; ++n) client.LogEvent("event", "parameter", std::string(100, 'x'));
   }
 }
+
+// The log is appended to as well: what is not a regular file in its place
+// leaves the game without a log file rather than blocking it once a FIFO fills.
+TEST(DataDirectoryReaders, TheLogAppendsOnlyToARegularFile) {
+  Watchdog watchdog;
+  for (Kind kind : {Kind::Fifo, Kind::LinkToDevice}) {
+    SCOPED_TRACE(Name(kind));
+    ServicesTempDir dir;
+    const std::string path = dir.File("gin-rummy.log");
+    Make(kind, path, 0);
+    Debug::SetLogFile(path);
+    for (int n = 0; n < 2000; ++n) Debug::Log(std::string(100, 'x'));
+    Debug::SetLogFile("");
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_FALSE(S_ISREG(st.st_mode));  // left as it was
+  }
+  ServicesTempDir dir;
+  const std::string path = dir.File("gin-rummy.log");
+  Debug::SetLogFile(path);
+  Debug::Log("kept");
+  Debug::SetLogFile("");
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("kept"), std::string::npos);
+}

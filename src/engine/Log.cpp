@@ -1,6 +1,7 @@
 #include "engine/Log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -49,9 +50,17 @@ void SetLogFile(const std::string& path) {
   gPath = path;
   gFileFailing = false;
   if (path.empty()) return;
-  gFile = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // A FIFO, a device or a link in the log's place is no file to append to: a
+  // FIFO would block the game once full.
+  gFile = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  struct stat st {};
+  if (gFile >= 0 && (::fstat(gFile, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(gFile);
+    gFile = -1;
+    errno = EINVAL;
+  }
   if (gFile < 0)
-    std::cerr << "log: cannot open " << path << ": " << std::strerror(errno) << '\n';
+    std::cerr << "log: cannot open " << path << ": " << ReadFailureText(errno, 0) << '\n';
   else
     CutPartialLine(gFile);  // a line an earlier run left unfinished
 }
