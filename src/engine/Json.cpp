@@ -20,29 +20,6 @@ void PutText(std::string& out, int32_t v) {
   out.append(digits, end);
 }
 
-void PutText(std::string& out, const std::vector<int32_t>& items) {
-  // Formatted a block at a time on the stack and appended in one piece: a
-  // string append per number and per comma costs more than the digits.
-  constexpr size_t kRoom = 12;  // a comma and the longest number
-  char block[256];
-  size_t used = 0;
-  block[used++] = '[';
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (used + kRoom > sizeof block) {
-      out.append(block, used);
-      used = 0;
-    }
-    if (i > 0) block[used++] = ',';
-    used = static_cast<size_t>(std::to_chars(block + used, block + sizeof block, items[i]).ptr - block);
-  }
-  if (used + 1 > sizeof block) {
-    out.append(block, used);
-    used = 0;
-  }
-  block[used++] = ']';
-  out.append(block, used);
-}
-
 void PutText(std::string& out, bool v) { out += v ? "true" : "false"; }
 
 void PutText(std::string& out, const std::string& v) { out += Dump(Value(v)); }

@@ -138,8 +138,6 @@ requires std::is_enum_v<E>
 void PutText(std::string& out, E v) { PutText(out, static_cast<int32_t>(v)); }
 template <Record R>
 void PutText(std::string& out, const R& record);
-// Lists of card IDs are most of a saved round's text.
-void PutText(std::string& out, const std::vector<int32_t>& items);
 template <class T>
 void PutText(std::string& out, const std::vector<T>& items) {
   out += '[';
