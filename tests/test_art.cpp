@@ -100,7 +100,7 @@ const char* const kRequiredHandles[] = {
     "icon/bg/0",       "icon/bg/3",      "card/shadow",       "meld/0",        "meld/7",         "badge/Pass",
     "badge/Knock",     "badge/UnderCut", "badge/GoGin",       "badge/BigGin",  "badge/Tie",      "ui/button",
     "ui/button-green", "ui/button-red",  "ui/panel",          "ui/border",     "ui/avatar/1",    "ui/avatar/2",
-    "ui/black",        "ui/white",
+    "ui/black",        "ui/white",       "ui/focus",
 };
 
 TEST(ArtCatalogue, EveryRequiredHandleIsListedAndDrawn) {

@@ -400,9 +400,10 @@ TEST_F(HudTest, DecorationsAndContainersDoNotTakeTouches) {
   int blocking = 0;
   for (Graphic* g : scene->FindObjectsOfType<Graphic>()) {
     if (!g->BlocksRaycasts()) continue;
-    if (g->gameObject->transform.parent() != &hud()->gameObject->transform &&
-        g->gameObject != manager()->BlackBackground->gameObject)
-      continue;  // other screens' widgets
+    // The HUD's own pieces, whatever container holds them; a button's label is its button's.
+    const Transform* up = g->gameObject->transform.parent();
+    while (up && up != &hud()->gameObject->transform) up = up->parent();
+    if (!up && g->gameObject != manager()->BlackBackground->gameObject) continue;  // other screens' widgets
     ++blocking;
     auto* b = g->gameObject->GetComponent<Button>();
     EXPECT_TRUE(b && std::find(pressable.begin(), pressable.end(), b) != pressable.end()) << g->gameObject->name;

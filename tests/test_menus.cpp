@@ -199,15 +199,16 @@ TEST_F(MenuTest, BackKeyOverEveryScreen) {
          EXPECT_FALSE(menu()->IsActive);
          EXPECT_EQ(ClickCount(), 1);
        }},
-      {"quit popup: deaf",
+      {"quit popup: the back key answers No",
        [&] {
          PressKey(KeyCode::Escape);
          Platform::Current().played.clear();
        },
        [&] {
-         EXPECT_TRUE(Shown(quitPopup()));
-         EXPECT_FALSE(menu()->IsActive);
-         EXPECT_EQ(ClickCount(), 0);
+         EXPECT_FALSE(Shown(quitPopup()));
+         EXPECT_TRUE(menu()->IsActive);
+         EXPECT_FALSE(Platform::Current().quitRequested);
+         EXPECT_EQ(ClickCount(), 1);
        }},
       {"continue popup",
        [&] {

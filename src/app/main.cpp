@@ -18,6 +18,7 @@
 #include "engine/Render.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "engine/WindowShape.h"
 #include "menus/ScreenOpener.h"
 #include "round/GameManger.h"
 #include "scene/GameScene.h"
@@ -160,7 +161,7 @@ int main(int argc, char** argv) {
     Random::SeedFromClock();
 
   FrontEndConfig config;
-  config.fullscreen = options.fullscreen;
+  config.fullscreen = options.fullscreen || Preferences::GetInt(WindowShape::kFullscreenKey, 0) != 0;
   config.fontFile = options.font;
   config.frames = options.frames;
   config.afterSeconds = options.after;

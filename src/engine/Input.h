@@ -3,7 +3,31 @@
 
 #include "engine/Math.h"
 
-enum class KeyCode { Escape, R, S, L, H, Space, Return, F1 };
+// Escape is the back key; R, S, L are the debugging keys; the rest play the
+// table and scroll pages from the keyboard.
+enum class KeyCode {
+  Escape,
+  R,
+  S,
+  L,
+  H,
+  Space,
+  Return,
+  F1,
+  Left,
+  Right,
+  Up,
+  Down,
+  Tab,
+  U,
+  P,
+  K,
+  G,
+  PageUp,
+  PageDown,
+  Home,
+  End
+};
 
 // One frame's input, taken at the start of the frame. Pointer positions are
 // in screen pixels, origin at the top-left corner.

@@ -8,19 +8,63 @@
 #include "engine/Scene.h"
 
 namespace {
-void Walk(Transform* t, std::optional<Rect> clip, std::vector<DrawItem>& out) {
+// What a button's pointer look does to it and everything on it.
+struct Look {
+  float shade = 1;  // colour factor
+  float alpha = 1;
+  float scale = 1;  // about `centre`
+  Vector2 centre{};
+
+  Rect Apply(Rect r) const {
+    if (scale == 1) return r;
+    return {centre.x + (r.x - centre.x) * scale, centre.y + (r.y - centre.y) * scale, r.w * scale, r.h * scale};
+  }
+};
+
+// Dimmed when it ignores presses; a little larger under the pointer; darker and
+// a little smaller while held down. A button whose picture takes no touches is
+// only a marker and keeps its look.
+Look ButtonLookFor(const Scene& scene, GameObject* g, RectTransform* rt, Look look) {
+  auto* button = g->GetComponent<Button>();
+  auto* image = g->GetComponent<Image>();
+  if (!button || !rt || !image || !image->raycastTarget) return look;
+  switch (LookOf(scene, *button)) {
+    case ButtonLook::Disabled:
+      look.shade *= 0.55f;
+      look.alpha *= 0.7f;
+      break;
+    case ButtonLook::Hover:
+      look.scale *= 1.06f;
+      look.centre = look.Apply(rt->WorldRect()).center();
+      break;
+    case ButtonLook::Pressed:
+      look.shade *= 0.78f;
+      look.scale *= 0.96f;
+      look.centre = look.Apply(rt->WorldRect()).center();
+      break;
+    case ButtonLook::Normal:
+      break;
+  }
+  return look;
+}
+
+void Walk(const Scene& scene, Transform* t, std::optional<Rect> clip, Look look, std::vector<DrawItem>& out) {
   GameObject* g = t->gameObject;
   if (!g->activeSelf()) return;
   auto* rt = g->GetComponent<RectTransform>();
+  look = ButtonLookFor(scene, g, rt, look);
   for (auto& c : g->components()) {
     auto* gr = dynamic_cast<Graphic*>(c.get());
     if (!gr || !gr->enabled || !rt) continue;
     float a = gr->EffectiveAlpha();
     if (a <= 0.001f) continue;
     DrawItem d;
-    d.rect = rt->WorldRect();
+    d.rect = look.Apply(rt->WorldRect());
     d.color = gr->color;
-    d.color.a = a;
+    d.color.r *= look.shade;
+    d.color.g *= look.shade;
+    d.color.b *= look.shade;
+    d.color.a = a * look.alpha;
     d.clip = clip;
     if (auto* img = dynamic_cast<Image*>(gr)) {
       d.kind = img->sprite.empty() ? DrawItem::Kind::Rect : DrawItem::Kind::Sprite;
@@ -29,7 +73,8 @@ void Walk(Transform* t, std::optional<Rect> clip, std::vector<DrawItem>& out) {
     } else if (auto* txt = dynamic_cast<Text*>(gr)) {
       if (txt->text.empty()) continue;
       // Text grows and shrinks with its element, like every other graphic.
-      d.fontSize = static_cast<int>(std::lround(static_cast<float>(txt->fontSize) * rt->AccumulatedScale()));
+      d.fontSize =
+          static_cast<int>(std::lround(static_cast<float>(txt->fontSize) * rt->AccumulatedScale() * look.scale));
       if (d.fontSize < 1) continue;
       d.kind = DrawItem::Kind::Text;
       d.text = txt->text;
@@ -49,7 +94,7 @@ void Walk(Transform* t, std::optional<Rect> clip, std::vector<DrawItem>& out) {
     }
     clip = r;
   }
-  for (Transform* c : t->children()) Walk(c, clip, out);
+  for (Transform* c : t->children()) Walk(scene, c, clip, look, out);
 }
 }  // namespace
 
@@ -91,7 +136,7 @@ std::vector<DrawItem> BuildRenderList(const Scene& scene) {
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   for (Canvas* c : canvases)
-    if (c->gameObject->activeInHierarchy()) Walk(&c->gameObject->transform, std::nullopt, out);
+    if (c->gameObject->activeInHierarchy()) Walk(scene, &c->gameObject->transform, std::nullopt, Look{}, out);
   return out;
 }
 

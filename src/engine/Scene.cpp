@@ -283,26 +283,33 @@ GameObject* UIRaycast(Scene& scene, Vector2 canvasPoint);
 void Scene::ProcessUIEvents() {
   // The UI is hit-tested only when the pointer does something: an idle or
   // headless frame costs nothing here (no press, drag, release or scroll to handle).
-  const bool pointerActive = input.pointerDown || input.pointerUp || input.pointerHeld || input.scrollY != 0;
-  if (!pointerActive) {
-    uiUnderPointer = nullptr;
-    pointer.lastPosition = input.pointerPosition;
-    return;
-  }
-  Vector2 canvasPoint = ScreenToCanvas(input.pointerPosition);
-  uiUnderPointer = UIRaycast(*this, canvasPoint);
-
   auto findUp = [](GameObject* o, auto pred) -> GameObject* {
     for (Transform* t = o ? &o->transform : nullptr; t; t = t->parent())
       if (pred(t->gameObject)) return t->gameObject;
     return nullptr;
   };
+  auto isButton = [](GameObject* g) { return g->GetComponent<Button>() != nullptr; };
+  const bool pointerActive = input.pointerDown || input.pointerUp || input.pointerHeld || input.scrollY != 0;
+  if (!pointerActive) {
+    uiUnderPointer = nullptr;
+    // A pointer that only moves needs one look-up, for the hover look.
+    if (!(input.pointerPosition == pointer.lastPosition)) {
+      GameObject* hovered = findUp(UIRaycast(*this, ScreenToCanvas(input.pointerPosition)), isButton);
+      if (hovered != hoveredButton) dirty = true;
+      hoveredButton = hovered;
+    }
+    pointer.lastPosition = input.pointerPosition;
+    return;
+  }
+  Vector2 canvasPoint = ScreenToCanvas(input.pointerPosition);
+  uiUnderPointer = UIRaycast(*this, canvasPoint);
+  hoveredButton = findUp(uiUnderPointer, isButton);
 
   if (input.pointerDown) {
     pointer = PointerState{};
     pointer.pressPosition = pointer.lastPosition = input.pointerPosition;
     if (uiUnderPointer) {
-      pointer.pressed = findUp(uiUnderPointer, [](GameObject* g) { return g->GetComponent<Button>() != nullptr; });
+      pointer.pressed = hoveredButton;
       pointer.dragTarget =
           findUp(uiUnderPointer, [](GameObject* g) { return g->GetComponent<ScrollRect>() != nullptr; });
     }

@@ -100,6 +100,9 @@ class Scene {
   } pointer;
   // The topmost UI object that takes touches under the pointer this frame.
   GameObject* uiUnderPointer = nullptr;
+  // The button under the pointer, looked up again whenever the pointer moves,
+  // presses or releases (it keeps its look between those).
+  GameObject* hoveredButton = nullptr;
   // Canvas units per screen pixel and the canvas size in reference units.
   float CanvasScale() const;
   Vector2 CanvasSize() const;

@@ -38,6 +38,8 @@ Layout Compute(const RectTransform& r) {
   Vector2 amin{pr.x + r.anchorMin.x * pr.w, pr.y + r.anchorMin.y * pr.h};
   Vector2 amax{pr.x + r.anchorMax.x * pr.w, pr.y + r.anchorMax.y * pr.h};
   Vector2 size{(amax.x - amin.x) + r.sizeDelta.x * ps, (amax.y - amin.y) + r.sizeDelta.y * ps};
+  if (r.maxSize.x > 0) size.x = std::min(size.x, r.maxSize.x * ps);
+  if (r.maxSize.y > 0) size.y = std::min(size.y, r.maxSize.y * ps);
   Vector2 ref{amin.x + (amax.x - amin.x) * r.pivot.x, amin.y + (amax.y - amin.y) * r.pivot.y};
   Vector2 pivotPoint{ref.x + r.anchoredPosition.x * ps, ref.y + r.anchoredPosition.y * ps};
   size = size * own;
@@ -201,4 +203,35 @@ GameObject* UIRaycast(Scene& scene, Vector2 canvasPoint) {
     if (GameObject* g = HitInSubtree(&c->gameObject->transform, canvasPoint)) return g;
   }
   return nullptr;
+}
+
+// ---------- DialogButtons ----------
+Button* DialogButtons::FirstUsable(const std::vector<Button*>& buttons) {
+  for (Button* b : buttons)
+    if (b && b->IsInteractable()) return b;
+  return nullptr;
+}
+
+namespace {
+void LastDialogInSubtree(Transform* t, DialogButtons*& found) {
+  if (!t->gameObject->activeSelf()) return;
+  if (auto* d = t->gameObject->GetComponent<DialogButtons>(); d && d->enabled) found = d;
+  for (Transform* c : t->children()) LastDialogInSubtree(c, found);
+}
+}  // namespace
+
+DialogButtons* TopmostDialog(const Scene& scene) {
+  std::vector<Canvas*> canvases;
+  CollectCanvases(scene, canvases);
+  DialogButtons* found = nullptr;
+  for (Canvas* c : canvases)
+    if (c->gameObject->activeInHierarchy()) LastDialogInSubtree(&c->gameObject->transform, found);
+  return found;
+}
+
+ButtonLook LookOf(const Scene& scene, const Button& button) {
+  if (!button.IsInteractable()) return ButtonLook::Disabled;
+  GameObject* g = button.gameObject;
+  if (scene.hoveredButton != g) return ButtonLook::Normal;
+  return scene.pointer.pressed == g && scene.input.pointerHeld ? ButtonLook::Pressed : ButtonLook::Hover;
 }

@@ -31,6 +31,8 @@ class RectTransform : public Behaviour {
   Vector2 pivot{0.5f, 0.5f};
   Vector2 anchoredPosition{};
   Vector2 sizeDelta{100, 100};
+  // A stretched element grows no larger than this (0: no limit), keeping its pivot's place.
+  Vector2 maxSize{0, 0};
 
   // The rectangle in canvas units after anchors and every scale above.
   Rect WorldRect() const;
@@ -159,6 +161,27 @@ class GridLayoutGroup : public Behaviour {
   void Update() override { Layout(); }
   void Layout();
 };
+
+// Marks a screen or popup that covers what lies under it, and names the
+// buttons the keyboard presses on it: Enter the first usable of `confirm`,
+// Escape the first usable of `cancel`. Screens that answer the back key
+// themselves leave `cancel` empty.
+class DialogButtons : public Behaviour {
+ public:
+  std::vector<Button*> confirm;
+  std::vector<Button*> cancel;
+  // The first of the list that is shown and takes presses; nullptr otherwise.
+  static Button* FirstUsable(const std::vector<Button*>& buttons);
+};
+
+// The look a button takes from the pointer: a disabled button is dimmed, the
+// one under the pointer is lit, the one held down is pressed in.
+enum class ButtonLook { Normal, Hover, Pressed, Disabled };
+ButtonLook LookOf(const Scene& scene, const Button& button);
+
+// The topmost active dialog in drawing order (canvases by sorting order, then
+// the hierarchy); nullptr when none is shown.
+DialogButtons* TopmostDialog(const Scene& scene);
 
 namespace UiEvents {
 // True when the pointer is over a UI element that takes touches this frame.

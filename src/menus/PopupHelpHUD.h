@@ -12,6 +12,9 @@ class PopupHelpHUD : public Behaviour {
   Text* Text_2 = nullptr;
   Text* Text_3 = nullptr;
   Text* Text_4 = nullptr;
+  Text* TextKeys = nullptr;      // the keyboard's keys, after the rules
+  ScrollRect* Scroll = nullptr;  // the texts' scroll area: the arrows and Page Up/Down move it
+  float KeyScrollStep = 90;      // canvas units for one arrow press
 
   void Update() override;
   void Active();
@@ -23,5 +26,6 @@ class PopupHelpHUD : public Behaviour {
 
  private:
   void ApplyTextSize();
+  void ScrollByKeys();
   bool textSizeApplied = false;
 };

@@ -4,8 +4,8 @@
 #include "engine/Object.h"
 #include "engine/UI.h"
 
-// "Quit?" over the main menu. It does not answer the back key: a second
-// press while it is up does nothing.
+// "Quit?" over the main menu. It takes no key itself: as every dialog, it
+// is answered by the keyboard's dialog keys (Escape presses No, Enter Yes).
 class PopupQuitGameHUD : public Behaviour {
  public:
   Image* Background = nullptr;

@@ -122,6 +122,7 @@ PopupCardDetailHUD* BuildCardDetail(Ui& ui, Transform* canvas, const std::string
   Button* close =
       ui.MakeButton(r, "BtnClose", "ui/button-red", "CLOSE", {0, -kDetailPanel.y / 2 + 80}, kButtonSize, 40);
   close->AddListener([popup] { popup->OnButtonClosePress(); });
+  root->gameObject->AddComponent<DialogButtons>();  // covers the board; Escape is its own
 
   root->gameObject->SetActive(false);
   return popup;
@@ -218,6 +219,8 @@ PopupRoundScoreHUD* BuildBoard(Ui& ui, Transform* canvas, const std::string& bac
   board->BtnContinue->AddListener([board] { board->OnPressContinue(); });
   board->BtnNewGame->AddListener([board] { board->OnPressNewGame(); });
   board->BtnNewGame->gameObject->SetActive(false);
+  // Enter goes on to the next round; the last round's board leaves the choice to the pointer.
+  top->gameObject->AddComponent<DialogButtons>()->confirm = {board->BtnContinue};
 
   top->gameObject->SetActive(false);
   return board;

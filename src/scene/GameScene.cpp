@@ -15,8 +15,10 @@
 #include "services/SoundManager.h"
 #include "storage/DataManager.h"
 #include "table/CardController.h"
+#include "table/KeyboardController.h"
 #include "table/SimplePoolManager.h"
 #include "table/StockController.h"
+#include "table/TableHighlights.h"
 
 namespace {
 // Table layout in world units (the camera shows 10.8 units of height).
@@ -26,6 +28,8 @@ constexpr Vector2 kCardSize{1.5f, 2.1f};
 constexpr Color kMeldMarkColor{0.98f, 0.78f, 0.22f, 1};
 constexpr Color kHiddenMarkColor{1, 1, 1, 0};
 constexpr int kMeldMarkCount = 8;
+constexpr Color kDrawRingColor{1.0f, 0.86f, 0.35f, 0.9f};   // the piles the user may draw from
+constexpr Color kFocusRingColor{0.45f, 0.85f, 1.0f, 1.0f};  // the keyboard's card
 
 SpriteRenderer* AddRenderer(Scene& scene, GameObject* parent, const std::string& name, const std::string& sprite,
                             Vector2 size, int order) {
@@ -83,6 +87,18 @@ StockController* MakePile(Scene& scene, const std::string& name, StockType type,
   return pile;
 }
 
+// A card-shaped ring over a card place, hidden until it has something to say.
+SpriteRenderer* AddRing(Scene& scene, Transform* parent, const std::string& name, Color color) {
+  GameObject* o = scene.CreateObject(name, parent);
+  auto* r = o->AddComponent<SpriteRenderer>();
+  r->sprite = "ui/focus";
+  r->size = {kCardSize.x + 0.14f, kCardSize.y + 0.14f};
+  r->sortingOrder = 2;
+  r->color = color;
+  r->enabled = false;
+  return r;
+}
+
 Player* MakeSeat(Scene& scene, const std::string& name, PlayTurn seat, bool ai, Vector3 defaultRoot) {
   GameObject* o = scene.CreateObject(name);
   GameObject* root = scene.CreateObject(name + "CardRoot", &o->transform);
@@ -104,7 +120,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const SceneOptions& options) {
   bg->transform.SetPosition({0, 0, 50});
   refs.background = bg->AddComponent<SpriteRenderer>();
   refs.background->sprite = "bg/0";
-  refs.background->size = {25.6f, 14.4f};  // covers every aspect from 4:3 to 16:9 and wider
+  refs.background->size = {kTableCanvasWidth / kCanvasUnitsPerWorldUnit, kTableCanvasHeight / kCanvasUnitsPerWorldUnit};
 
   scene.CreateObject("DataManager")->AddComponent<DataManager>();
   scene.CreateObject("SoundManager")->AddComponent<SoundManager>();
@@ -150,6 +166,15 @@ GameSceneRefs BuildGameScene(Scene& scene, const SceneOptions& options) {
 
   refs.pool = scene.CreateObject("SimplePoolManager")->AddComponent<SimplePoolManager>();
   refs.pool->Fill();
+
+  // Made last: they look at the frame after every screen and card had its turn.
+  auto* highlights = scene.CreateObject("TableHighlights")->AddComponent<TableHighlights>();
+  highlights->StockRing = AddRing(scene, &refs.stock->gameObject->transform, "DrawRing", kDrawRingColor);
+  highlights->UpcardRing = AddRing(scene, &refs.discard->gameObject->transform, "DrawRing", kDrawRingColor);
+  GameObject* keyboardObject = scene.CreateObject("KeyboardController");
+  refs.keyboard = keyboardObject->AddComponent<KeyboardController>();
+  refs.keyboard->Hud = refs.gameplayHud;
+  refs.keyboard->FocusRing = AddRing(scene, &keyboardObject->transform, "FocusRing", kFocusRingColor);
 
   if (options.startRoundDirectly) scene.CreateObject("StartMatch")->AddComponent<ScreenOpener>()->Target = "table";
   return refs;

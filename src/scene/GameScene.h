@@ -14,6 +14,12 @@ class GameplayHUD;
 class Canvas;
 class RectTransform;
 class SpriteRenderer;
+class KeyboardController;
+
+// The table background in canvas units: it covers every aspect from 4:3 to
+// 16:9; a window of another shape shows black bars around it.
+constexpr float kTableCanvasWidth = 2560;
+constexpr float kTableCanvasHeight = 1440;
 
 struct SceneOptions {
   // The scene opens on the main menu; without it the menu starts hidden and
@@ -40,6 +46,7 @@ struct GameSceneRefs {
   GameObject* canvas = nullptr;  // the screens' canvas root
   RectTransform* canvasRect = nullptr;
   SpriteRenderer* background = nullptr;
+  KeyboardController* keyboard = nullptr;
 };
 
 // Builds every object of the one game scene, wires the references, lays out

@@ -28,6 +28,7 @@ constexpr Vector2 kBadgeSize{240, 77};  // the badge art is 300 x 96
 constexpr Vector2 kDeclareSize{240, 90};
 constexpr float kDeclareX = 760;  // right side, above the user's hand
 constexpr Vector2 kCornerSize{150, 60};
+constexpr int kCornerFont = 24;  // the smallest text of the game: 12 pixels at the smallest window
 constexpr Vector2 kMarkerSize{150, 54};
 constexpr Vector2 kScoreLabelSize{130, 70};
 constexpr float kStockX = -110;  // under the stock pile
@@ -150,12 +151,17 @@ void AddDeclareButtons(HudBuilder& b, GameplayHUD* hud, Transform* r) {
 
 void AddCornerButtons(HudBuilder& b, GameplayHUD* hud, Transform* r) {
   // Settings and back in the top-right corner, right of the computer's hand.
-  // Settings hangs from the corner itself; back has one copy for the 16:9
-  // top edge and one for the 4:3 top edge, and the HUD shows the one that fits.
-  hud->BtnSetting = b.MakeButton(r, "BtnSetting", "ui/button", "SETTINGS", {-90, -45}, kCornerSize, 22);
+  // Settings hangs from the corner of the table (the window's corner, cut to
+  // the table background, so never out in the bars of an odd-shaped window);
+  // back has one copy for the 16:9 top edge and one for the 4:3 top edge, and
+  // the HUD shows the one that fits.
+  RectTransform* table = b.Stretched(r, "TableArea");
+  table->maxSize = {kTableCanvasWidth, kTableCanvasHeight};
+  hud->BtnSetting = b.MakeButton(&table->gameObject->transform, "BtnSetting", "ui/button", "SETTINGS", {-90, -45},
+                                 kCornerSize, kCornerFont);
   hud->BtnSetting->gameObject->GetComponent<RectTransform>()->SetAnchors({1, 1}, {1, 1});
-  hud->BtnBack_16_9 = b.MakeButton(r, "BtnBack_16_9", "ui/button", "BACK", {710, 495}, kCornerSize, 22);
-  hud->BtnBack_4_3 = b.MakeButton(r, "BtnBack_4_3", "ui/button", "BACK", {710, 675}, kCornerSize, 22);
+  hud->BtnBack_16_9 = b.MakeButton(r, "BtnBack_16_9", "ui/button", "BACK", {710, 495}, kCornerSize, kCornerFont);
+  hud->BtnBack_4_3 = b.MakeButton(r, "BtnBack_4_3", "ui/button", "BACK", {710, 675}, kCornerSize, kCornerFont);
   hud->BtnBack_4_3->gameObject->SetActive(false);
   hud->BtnSetting->AddListener([hud] { hud->OnPressButtonSetting(); });
   hud->BtnBack_16_9->AddListener([hud] { hud->OnPressButtonBack(); });

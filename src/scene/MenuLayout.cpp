@@ -63,6 +63,13 @@ class MenuUi : public UiBuilder {
   Button* CloseButton(Transform* parent, Vector2 pos, std::function<void()> onClick) {
     return MakeButton(parent, "BtnClose", "ui/button-red", "X", pos, kCloseSize, 50, std::move(onClick));
   }
+
+  // Marks a screen as covering what lies below it, with the buttons Enter and Escape press.
+  static void Keys(GameObject* root, std::vector<Button*> confirm, std::vector<Button*> cancel = {}) {
+    auto* keys = root->AddComponent<DialogButtons>();
+    keys->confirm = std::move(confirm);
+    keys->cancel = std::move(cancel);
+  }
 };
 
 // A popup over the screen below: a dimmed layer that takes every touch, and a
@@ -218,6 +225,13 @@ const char* kHelpText4 =
     "of a round plays first in the next. When the match ends, the score board gives the winner a line "
     "bonus of 25 for every round won and a game bonus of 100.";
 
+const char* kHelpTextKeys =
+    "<color=#ffd54aff>KEYS</color>\n"
+    "Left and Right (or Tab) move over your hand; Enter or Space discards the marked card. S or Down takes "
+    "the top card of the stock, U or Up the upcard. P passes, K knocks, G declares gin, H shows a hint. "
+    "Escape closes a popup or leaves the table; Enter presses a popup's main button and the score board's "
+    "Continue. On this page the arrows, Page Up and Page Down scroll. F11 or Alt+Enter switches full screen.";
+
 // ---------- screens ----------
 MainMenuHUD* BuildMainMenu(MenuUi& ui, Transform* canvas, const std::string& background) {
   RectTransform* root = ui.Stretched(canvas, "MainMenuHUD");
@@ -237,8 +251,9 @@ MainMenuHUD* BuildMainMenu(MenuUi& ui, Transform* canvas, const std::string& bac
     ui.Decoration(r, "MenuCard" + std::to_string(i), cards[i], {xs[i], 150}, {150, 210});
   }
 
-  ui.MakeButton(r, "BtnPlay", "ui/button-green", "PLAY", {0, -110}, {520, 130}, 64,
-                [menu] { menu->OnPlayButtonPress(); });
+  Button* play = ui.MakeButton(r, "BtnPlay", "ui/button-green", "PLAY", {0, -110}, {520, 130}, 64,
+                               [menu] { menu->OnPlayButtonPress(); });
+  MenuUi::Keys(root->gameObject, {play});
   ui.MakeButton(r, "BtnSetting", "ui/button", "SETTINGS", {0, -265}, {520, 115}, 50,
                 [menu] { menu->OnSettingButtonPress(); });
   ui.MakeButton(r, "BtnStatistics", "ui/button", "STATISTICS", {0, -405}, {520, 115}, 50,
@@ -253,8 +268,9 @@ PopupAskContinueHUD* BuildAskContinue(MenuUi& ui, Transform* canvas, const std::
   popup->Background = f.background;
   ui.Label(f.panel, "TxtTitle", "CONTINUE?", {0, 210}, {800, 100}, 72, kGold, true);
   ui.Label(f.panel, "TxtMessage", "A game is in progress. Continue it, or start a new game?", {0, 50}, {900, 170}, 46);
-  ui.MakeButton(f.panel, "BtnContinue", "ui/button-green", "CONTINUE", {-220, -170}, {400, 125}, 48,
-                [popup] { popup->OnPressContinue(); });
+  Button* resume = ui.MakeButton(f.panel, "BtnContinue", "ui/button-green", "CONTINUE", {-220, -170}, {400, 125}, 48,
+                                 [popup] { popup->OnPressContinue(); });
+  MenuUi::Keys(f.root, {resume});
   ui.MakeButton(f.panel, "BtnNewGame", "ui/button", "NEW GAME", {220, -170}, {400, 125}, 48,
                 [popup] { popup->OnPressNewGame(); });
   ui.CloseButton(f.panel, {size.x / 2 - 70, size.y / 2 - 70}, [popup] { popup->OnPressCloseButton(); });
@@ -269,9 +285,11 @@ PopupQuitGameHUD* BuildQuitGame(MenuUi& ui, Transform* canvas, const std::string
   popup->Background = f.background;
   ui.Label(f.panel, "TxtTitle", "QUIT GAME?", {0, 190}, {800, 100}, 72, kGold, true);
   ui.Label(f.panel, "TxtMessage", "Do you want to leave the game?", {0, 50}, {860, 120}, 48);
-  ui.MakeButton(f.panel, "BtnYes", "ui/button-red", "YES", {-200, -160}, {340, 125}, 52,
-                [popup] { popup->OnPressYes(); });
-  ui.MakeButton(f.panel, "BtnNo", "ui/button", "NO", {200, -160}, {340, 125}, 52, [popup] { popup->OnPressNo(); });
+  Button* yes = ui.MakeButton(f.panel, "BtnYes", "ui/button-red", "YES", {-200, -160}, {340, 125}, 52,
+                              [popup] { popup->OnPressYes(); });
+  Button* no =
+      ui.MakeButton(f.panel, "BtnNo", "ui/button", "NO", {200, -160}, {340, 125}, 52, [popup] { popup->OnPressNo(); });
+  MenuUi::Keys(f.root, {yes}, {no});
   f.root->SetActive(false);
   return popup;
 }
@@ -289,6 +307,7 @@ PopupRating* BuildRating(MenuUi& ui, Transform* canvas, const std::string& backg
   ui.MakeButton(f.panel, "BtnNotNow", "ui/button", "NOT NOW", {220, -175}, {400, 125}, 50,
                 [popup] { popup->OnPressNotNow(); });
   ui.CloseButton(f.panel, {size.x / 2 - 70, size.y / 2 - 70}, [popup] { popup->OnPressClose(); });
+  MenuUi::Keys(f.root, {});  // Enter would open a store page: only Escape (Not now) answers here
   f.root->SetActive(false);
   return popup;
 }
@@ -310,6 +329,7 @@ PopupStatisticHUD* BuildStatistics(MenuUi& ui, Transform* canvas, const std::str
                 [popup] { popup->OnPressButtonReset(); });
   ui.MakeButton(f.panel, "BtnClose", "ui/button", "CLOSE", {200, -345}, {340, 115}, 50,
                 [popup] { popup->OnPressCloseButton(); });
+  MenuUi::Keys(f.root, {});
   f.root->SetActive(false);
   return popup;
 }
@@ -352,8 +372,9 @@ PopupMatchSettingHUD* BuildMatchSetting(MenuUi& ui, Transform* canvas, const std
     popup->DifficultyList.push_back(
         MakeChoiceRow<DifficultyItem>(ui, f.panel, "DifficultyItem" + std::to_string(i), {x, -120}, {320, 115}));
   }
-  ui.MakeButton(f.panel, "BtnStart", "ui/button-green", "START", {0, -320}, {480, 130}, 64,
-                [popup] { popup->OnPressStartMatchButton(); });
+  Button* start = ui.MakeButton(f.panel, "BtnStart", "ui/button-green", "START", {0, -320}, {480, 130}, 64,
+                                [popup] { popup->OnPressStartMatchButton(); });
+  MenuUi::Keys(f.root, {start});
   f.root->SetActive(false);
   return popup;
 }
@@ -387,6 +408,7 @@ Transform* MakeTileRow(MenuUi& ui, Transform* parent, const std::string& name, f
 SettingHUD* BuildSettings(MenuUi& ui, Transform* canvas, const std::string& background) {
   RectTransform* root = ui.Stretched(canvas, "SettingHUD");
   auto* settings = root->gameObject->AddComponent<SettingHUD>();
+  MenuUi::Keys(root->gameObject, {});
   Transform* r = &root->gameObject->transform;
   settings->Background = ui.Picture(r, "Background", background, {0, 0}, {0, 0});
   settings->Background->rectTransform()->Stretch();
@@ -452,6 +474,7 @@ SettingHUD* BuildSettings(MenuUi& ui, Transform* canvas, const std::string& back
 PopupHelpHUD* BuildHelp(MenuUi& ui, Transform* canvas) {
   RectTransform* root = ui.Stretched(canvas, "PopupHelpHUD");
   auto* help = root->gameObject->AddComponent<PopupHelpHUD>();
+  MenuUi::Keys(root->gameObject, {});
   Transform* r = &root->gameObject->transform;
   Image* dim = ui.Picture(r, "Dim", "", {0, 0}, {0, 0}, {0, 0, 0, 0.85f});
   dim->rectTransform()->Stretch();
@@ -492,15 +515,16 @@ PopupHelpHUD* BuildHelp(MenuUi& ui, Transform* canvas) {
   thumb->rectTransform()->pivot = {0.5f, 1};
 
   Transform* c = &content->gameObject->transform;
-  const char* texts[] = {kHelpText1, kHelpText2, kHelpText3, kHelpText4};
-  Text** fields[] = {&help->Text_1, &help->Text_2, &help->Text_3, &help->Text_4};
+  const char* texts[] = {kHelpText1, kHelpText2, kHelpText3, kHelpText4, kHelpTextKeys};
+  Text** fields[] = {&help->Text_1, &help->Text_2, &help->Text_3, &help->Text_4, &help->TextKeys};
+  help->Scroll = scroll;
   auto* layout = root->gameObject->AddComponent<HelpPageLayout>();
   layout->content = content;
   layout->scroll = scroll;
   layout->track = track->rectTransform();
   layout->thumb = thumb->rectTransform();
-  for (int i = 0; i < 4; ++i) {
-    *fields[i] = ui.Label(c, "Text_" + std::to_string(i + 1), texts[i], {0, 0}, {0, 0},
+  for (int i = 0; i < 5; ++i) {
+    *fields[i] = ui.Label(c, i < 4 ? "Text_" + std::to_string(i + 1) : "TextKeys", texts[i], {0, 0}, {0, 0},
                           static_cast<int>(help->FontSize_2), Color::White(), false, TextAnchor::UpperLeft);
     layout->blocks.push_back(*fields[i]);
   }

@@ -7,8 +7,10 @@
 
 #include "engine/Dispatcher.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/WindowShape.h"
 #include "sdl/Screenshot.h"
 #include "sdl/SdlAudio.h"
 #include "sdl/SpriteCache.h"
@@ -47,6 +49,25 @@ void SetWindowIcon(SDL_Window* window) {
   SDL_FreeSurface(surface);
 }
 
+// F11, and Enter with Alt (either Enter key), switch between full screen and a window.
+bool IsFullscreenToggle(const SDL_Keysym& key) {
+  if (key.sym == SDLK_F11) return true;
+  return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
+}
+
+bool RepeatsWhenHeld(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LEFT:
+    case SDLK_RIGHT:
+    case SDLK_TAB:
+    case SDLK_PAGEUP:
+    case SDLK_PAGEDOWN:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::optional<KeyCode> MapKey(SDL_Keycode key) {
   switch (key) {
     case SDLK_ESCAPE:
@@ -67,6 +88,32 @@ std::optional<KeyCode> MapKey(SDL_Keycode key) {
       return KeyCode::Return;
     case SDLK_F1:
       return KeyCode::F1;
+    case SDLK_LEFT:
+      return KeyCode::Left;
+    case SDLK_RIGHT:
+      return KeyCode::Right;
+    case SDLK_UP:
+      return KeyCode::Up;
+    case SDLK_DOWN:
+      return KeyCode::Down;
+    case SDLK_TAB:
+      return KeyCode::Tab;
+    case SDLK_u:
+      return KeyCode::U;
+    case SDLK_p:
+      return KeyCode::P;
+    case SDLK_k:
+      return KeyCode::K;
+    case SDLK_g:
+      return KeyCode::G;
+    case SDLK_PAGEUP:
+      return KeyCode::PageUp;
+    case SDLK_PAGEDOWN:
+      return KeyCode::PageDown;
+    case SDLK_HOME:
+      return KeyCode::Home;
+    case SDLK_END:
+      return KeyCode::End;
     default:
       return std::nullopt;
   }
@@ -130,7 +177,7 @@ bool SdlFrontEnd::Open(std::string& error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, 320, 180);
+  SDL_SetWindowMinimumSize(window_, WindowShape::kMinimumWidth, WindowShape::kMinimumHeight);
   SetWindowIcon(window_);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -172,6 +219,16 @@ bool SdlFrontEnd::Open(std::string& error) {
   return true;
 }
 
+void SdlFrontEnd::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0;
+  if (SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Debug::LogError(std::string("cannot switch full screen: ") + SDL_GetError());
+    return;
+  }
+  Preferences::SetInt(WindowShape::kFullscreenKey, full ? 1 : 0);
+  Debug::Log(full ? "full screen" : "windowed");
+}
+
 void SdlFrontEnd::UpdateScreenSize(Scene& scene) {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
@@ -207,9 +264,9 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Scene& scene, LoopState& loop)
       loop.inputPending = true;
       break;
     case SDL_MOUSEMOTION:
-      // Moving without a button held changes nothing the game looks at, so it needs no frame.
+      // A frame for the hover looks of buttons and cards.
       in.pointerPosition = toPixels(e.motion.x, e.motion.y);
-      if (in.pointerHeld) loop.inputPending = true;
+      loop.inputPending = true;
       break;
     case SDL_MOUSEWHEEL: {
       float dy = e.wheel.preciseY;
@@ -219,7 +276,12 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Scene& scene, LoopState& loop)
       break;
     }
     case SDL_KEYDOWN:
-      if (e.key.repeat) break;
+      if (IsFullscreenToggle(e.key.keysym)) {
+        if (!e.key.repeat) ToggleFullscreen();
+        break;
+      }
+      // Held keys repeat where that means something: moving over the hand, scrolling.
+      if (e.key.repeat && !RepeatsWhenHeld(e.key.keysym.sym)) break;
       if (auto k = MapKey(e.key.keysym.sym)) {
         in.keysDown.insert(*k);
         loop.inputPending = true;
@@ -233,6 +295,11 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Scene& scene, LoopState& loop)
           break;
         case SDL_WINDOWEVENT_EXPOSED:
           loop.forcePresent = true;
+          break;
+        case SDL_WINDOWEVENT_LEAVE:
+          // Nothing stays lit once the pointer has left the window.
+          in.pointerPosition = {-1e6f, -1e6f};
+          loop.inputPending = true;
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
           if (!loop.paused) {

@@ -75,6 +75,8 @@ class SdlFrontEnd {
   void LogFrameStats(LoopState& loop, double now);
   void HandleEvent(const SDL_Event& e, Scene& scene, LoopState& loop);
   void UpdateScreenSize(Scene& scene);
+  // Full screen on the desktop's own mode, or back to the window; the choice is stored.
+  void ToggleFullscreen();
   // Draws the list to the back buffer; false when some picture was only a stand-in.
   bool Draw(const Scene& scene, const std::vector<DrawItem>& items, double rasterBudget);
   void DrawSprite(const DrawItem& item, const frontend::CanvasMapping& map, bool& complete);

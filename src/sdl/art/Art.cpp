@@ -22,7 +22,7 @@ const char* const kSuitNames[4] = {"Heart", "Diamond", "Club", "Spade"};
 const char* const kRankNames[13] = {"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
 const char* const kBadgeKinds[] = {"Pass", "Knock", "UnderCut", "GoGin", "BigGin", "Tie"};
 const char* const kUiKinds[] = {"button",   "button-green", "button-red", "panel", "border",
-                                "avatar/1", "avatar/2",     "black",      "white"};
+                                "avatar/1", "avatar/2",     "black",      "white", "focus"};
 
 constexpr int kMaxPixels = 8192;
 
@@ -255,6 +255,7 @@ SpriteSize DefaultSize(const std::string& handle) {
   if (kind.rfind("button", 0) == 0) return {300, 96};
   if (kind == "panel") return {1000, 640};
   if (kind == "border") return {200, 200};
+  if (kind == "focus") return {162, 222};
   if (kind.rfind("avatar/", 0) == 0) return {160, 160};
   return {1920, 1080};
 }

@@ -300,6 +300,16 @@ void TurnBorder(cairo_t* cr, int w, int h) {
   cairo_pattern_destroy(glow);
 }
 
+// A card-shaped ring in white, tinted by whoever draws it: the keyboard's
+// focus and the piles that may be drawn from.
+void FocusRing(cairo_t* cr, int w, int h) {
+  const double line = std::max(2.0, std::min(w, h) * 0.045);
+  RoundedRect(cr, line / 2, line / 2, w - line, h - line, std::min(w, h) * 0.1);
+  cairo_set_source_rgba(cr, 1, 1, 1, 1);
+  cairo_set_line_width(cr, line);
+  cairo_stroke(cr);
+}
+
 void Avatar(cairo_t* cr, int w, int h, bool computer) {
   const double s = std::min(w, h) / 160.0;
   cairo_translate(cr, (w - 160 * s) / 2, (h - 160 * s) / 2);
@@ -390,6 +400,8 @@ bool DrawUi(cairo_t* cr, int w, int h, const std::string& kind) {
     Panel(cr, w, h);
   } else if (kind == "border") {
     TurnBorder(cr, w, h);
+  } else if (kind == "focus") {
+    FocusRing(cr, w, h);
   } else if (kind == "avatar/1") {
     Avatar(cr, w, h, false);
   } else if (kind == "avatar/2") {
