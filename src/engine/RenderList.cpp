@@ -34,13 +34,13 @@ Look ButtonLookFor(const Scene& scene, GameObject* g, RectTransform* rt, Look lo
       look.alpha *= 0.7f;
       break;
     case ButtonLook::Hover:
-      look.scale *= 1.06f;
       look.centre = look.Apply(rt->WorldRect()).center();
+      look.scale *= 1.06f;
       break;
     case ButtonLook::Pressed:
+      look.centre = look.Apply(rt->WorldRect()).center();
       look.shade *= 0.78f;
       look.scale *= 0.96f;
-      look.centre = look.Apply(rt->WorldRect()).center();
       break;
     case ButtonLook::Normal:
       break;

@@ -98,9 +98,14 @@ void KeyboardController::HandleTableKeys(Scene& scene, bool enterTaken) {
   const bool userTurn = gm->CurrentPlayerCanPlay() == user;
 
   if (AnyKey(in, {KeyCode::Left, KeyCode::Right, KeyCode::Tab})) {
-    // The first press shows where the focus stands; later ones move it.
-    if (focusShown_) MoveFocus(in.keysDown.count(KeyCode::Left) ? -1 : 1);
-    focusShown_ = true;
+    // The first press shows the focus on the leftmost card; later ones move it.
+    if (focusShown_) {
+      MoveFocus(in.keysDown.count(KeyCode::Left) ? -1 : 1);
+    } else {
+      focused_ = nullptr;
+      MoveFocus(0);
+      focusShown_ = true;
+    }
   }
   if (!enterTaken && AnyKey(in, {KeyCode::Return, KeyCode::Space})) {
     focusShown_ = true;
