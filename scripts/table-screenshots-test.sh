@@ -15,6 +15,8 @@ mkdir -p "$out"
 # name|size|arguments (seconds are game time; the board is played at 20x speed)
 shots="table|1280x720|--open-screen table --after 8
 table|1024x768|--open-screen table --after 8
+table|1280x400|--open-screen table --after 8
+table|500x700|--open-screen table --after 8
 mid-round|1280x720|--demo hard --seed 8 --after 14
 score-animation|1280x720|--open-screen score-animation --seed 3 --frames 3000
 board|1280x720|--open-screen board --seed 2 --after 400
