@@ -55,8 +55,9 @@ expect_size() {
 }
 
 # expect_switches N WHAT: the game has logged N switches of full screen.
-# (Without a window manager the X server reports a switched window's size as
-# it was, so the switch is read from the game's log.)
+# (Without a window manager the X server keeps a switched window's size as it
+# was, so the switch is read from the game's log, and the screenshot is taken
+# before the first switch.)
 expect_switches() {
   got=$(grep -c -E 'full screen$|windowed$' "$log" || true)
   if [ "$got" != "$1" ]; then
@@ -68,13 +69,6 @@ expect_switches() {
 
 launch match
 expect_size 1280x720 "the first start"
-key F11
-sleep 0.5
-expect_switches 1 "F11"
-key alt+Return
-sleep 0.5
-expect_switches 2 "Alt+Enter"
-
 key Return # the menu's PLAY
 sleep 1.5
 key Return # the match settings' START
@@ -82,6 +76,13 @@ sleep 5    # the fade and the deal
 key Right  # the focus ring shows on the hand
 sleep 0.5
 import -window "$window" "$out/focus-ring.png"
+
+key F11
+sleep 0.5
+expect_switches 1 "F11"
+key alt+Return
+sleep 0.5
+expect_switches 2 "Alt+Enter"
 
 start=$(date +%s)
 finished=0
