@@ -119,6 +119,18 @@ TEST_F(KeyboardTest, FocusMovesInPlaceOrderAndEnterDiscardsTheFocusedCard) {
   EXPECT_FALSE(Ring()->enabled);
 }
 
+TEST_F(KeyboardTest, TheFirstEnterOnlyShowsTheFocus) {
+  UserTurn();
+  gm()->DrawCardToPlayer(StockType::FaceUp);
+  ASSERT_TRUE(WaitForState(p1(), PlayerState::Discarding));
+  PressKey(KeyCode::Return);
+  EXPECT_TRUE(keys()->FocusShown());
+  EXPECT_EQ(keys()->FocusedCard(), HandLeftToRight().front());
+  EXPECT_EQ(p1()->Cards.size(), 11u);  // nothing thrown unseen
+  PressKey(KeyCode::Return);
+  EXPECT_EQ(p1()->Cards.size(), 10u);
+}
+
 TEST_F(KeyboardTest, TableKeysTakeOnlyTheMovesTheRulesAllow) {
   struct Case {
     const char* name;

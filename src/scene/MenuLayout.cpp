@@ -227,7 +227,7 @@ const char* kHelpText4 =
 
 const char* kHelpTextKeys =
     "<color=#ffd54aff>KEYS</color>\n"
-    "Left and Right (or Tab) move over your hand; Enter or Space discards the marked card. S or Down takes "
+    "Left and Right (or Tab) move the mark over your hand; Enter or Space discards the marked card. S or Down takes "
     "the top card of the stock, U or Up the upcard. P passes, K knocks, G declares gin, H shows a hint. "
     "Escape closes a popup or leaves the table; Enter presses a popup's main button and the score board's "
     "Continue. On this page the arrows, Page Up and Page Down scroll. F11 or Alt+Enter switches full screen.";

@@ -59,6 +59,8 @@ bool RepeatsWhenHeld(SDL_Keycode key) {
   switch (key) {
     case SDLK_LEFT:
     case SDLK_RIGHT:
+    case SDLK_UP:  // a draw happens once: the seat leaves its draw step at once
+    case SDLK_DOWN:
     case SDLK_TAB:
     case SDLK_PAGEUP:
     case SDLK_PAGEDOWN:
@@ -280,7 +282,7 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Scene& scene, LoopState& loop)
         if (!e.key.repeat) ToggleFullscreen();
         break;
       }
-      // Held keys repeat where that means something: moving over the hand, scrolling.
+      // Held keys repeat where that means something: moving over the hand, scrolling help.
       if (e.key.repeat && !RepeatsWhenHeld(e.key.keysym.sym)) break;
       if (auto k = MapKey(e.key.keysym.sym)) {
         in.keysDown.insert(*k);

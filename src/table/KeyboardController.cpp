@@ -108,9 +108,15 @@ void KeyboardController::HandleTableKeys(Scene& scene, bool enterTaken) {
     }
   }
   if (!enterTaken && AnyKey(in, {KeyCode::Return, KeyCode::Space})) {
-    focusShown_ = true;
+    // A card the user cannot see marked is never thrown: the first press only shows the focus.
+    const bool seen = focusShown_;
+    if (!seen) {
+      focused_ = nullptr;
+      MoveFocus(0);
+      focusShown_ = true;
+    }
     KeepFocusInHand();
-    if (userTurn && focused_ && focused_->CanSelect && user->State() == PlayerState::Discarding) {
+    if (seen && userTurn && focused_ && focused_->CanSelect && user->State() == PlayerState::Discarding) {
       CardController* card = focused_;
       MoveFocus(1);  // the next card takes the focus; the last gives it to the one before
       if (focused_ == card) MoveFocus(-1);

@@ -11,7 +11,7 @@ class Scene;
 // - Escape closes the topmost dialog (its cancel button), or leaves the table
 //   by its BACK button; screens that answer the back key themselves go first.
 // - Enter presses the topmost dialog's default button; on the table Enter or
-//   Space discards the focused card.
+//   Space discards the focused card (the first press, with no focus shown, only shows it).
 // - Left/Right (or Tab) move the focus over the user's hand, S or Down takes the
 //   stock, U or Up the upcard, P passes, K knocks, G declares gin.
 // It runs after every screen in the frame (it is made last), so a key one of
