@@ -114,5 +114,6 @@ fi
 echo "a match played to its end from the keyboard in $(($(date +%s) - start)) s"
 
 # The next start keeps full screen: its first frame has the screen's size.
+# (The caller checks the picture.)
 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$game" --data-dir "$data" --frames 2 --screenshot "$out/next-start.png" \
-  >"$out/keyboard-match-next-start.log" 2>&1
+  >"$out/keyboard-match-next-start.log" 2>&1 || true

@@ -26,6 +26,10 @@ trap 'rm -rf "$data"' EXIT INT TERM
 # Match settings: the first target (100 points) and the third level (Hard).
 printf '{"MatchSettingData":"{\\"MatchPointIndex\\":0,\\"AiDiffIndex\\":2}"}' >"$data/prefs.json"
 
+# In a sanitizer build memory errors still abort the game; leaks at exit are
+# the GL driver's and D-Bus's (see screenshot-test.sh).
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+export ASAN_OPTIONS
 # The screen is larger than the window, so a start in full screen shows in the window's size.
 xvfb-run -a -s "-screen 0 1600x900x24" "$here/keyboard-match-play.sh" "$game" "$data" "$out" "$limit"
 
