@@ -199,16 +199,15 @@ TEST_F(MenuTest, BackKeyOverEveryScreen) {
          EXPECT_FALSE(menu()->IsActive);
          EXPECT_EQ(ClickCount(), 1);
        }},
-      {"quit popup: the back key answers No",
+      {"quit popup: deaf",
        [&] {
          PressKey(KeyCode::Escape);
          Platform::Current().played.clear();
        },
        [&] {
-         EXPECT_FALSE(Shown(quitPopup()));
-         EXPECT_TRUE(menu()->IsActive);
-         EXPECT_FALSE(Platform::Current().quitRequested);
-         EXPECT_EQ(ClickCount(), 1);
+         EXPECT_TRUE(Shown(quitPopup()));
+         EXPECT_FALSE(menu()->IsActive);
+         EXPECT_EQ(ClickCount(), 0);
        }},
       {"continue popup",
        [&] {

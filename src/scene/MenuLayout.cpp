@@ -287,9 +287,10 @@ PopupQuitGameHUD* BuildQuitGame(MenuUi& ui, Transform* canvas, const std::string
   ui.Label(f.panel, "TxtMessage", "Do you want to leave the game?", {0, 50}, {860, 120}, 48);
   Button* yes = ui.MakeButton(f.panel, "BtnYes", "ui/button-red", "YES", {-200, -160}, {340, 125}, 52,
                               [popup] { popup->OnPressYes(); });
-  Button* no =
-      ui.MakeButton(f.panel, "BtnNo", "ui/button", "NO", {200, -160}, {340, 125}, 52, [popup] { popup->OnPressNo(); });
-  MenuUi::Keys(f.root, {yes}, {no});
+  ui.MakeButton(f.panel, "BtnNo", "ui/button", "NO", {200, -160}, {340, 125}, 52, [popup] { popup->OnPressNo(); });
+  // Enter answers Yes; the back key leaves this popup alone, so a second
+  // Escape on the menu cannot quit or cancel by accident.
+  MenuUi::Keys(f.root, {yes});
   f.root->SetActive(false);
   return popup;
 }
