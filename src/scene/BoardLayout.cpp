@@ -236,9 +236,11 @@ GameObject* MakeRoundItem(Scene& scene) {
   o->AddComponent<Button>()->AddListener([row] { row->OnShowCardDetailPress(); });
   row->CardSpacing = kSmallCardSpacing;
 
-  row->RoundNumberTxt =
-      ui.Label(t, "RoundNumberTxt", "", {0, 0}, {kRoundColumnWidth, kRowHeight}, 44, Color::White(), true);
+  row->RoundNumberTxt = ui.Label(t, "RoundNumberTxt", "", {0, 12}, {kRoundColumnWidth, 60}, 44, Color::White(), true);
   FromRowLeft(row->RoundNumberTxt->rectTransform());
+  row->EndingTxt = ui.Label(t, "EndingTxt", "", {0, -36}, {kRoundColumnWidth + 10, 30}, 19, kHeaderColor, true);
+  FromRowLeft(row->EndingTxt->rectTransform());
+  row->LaidOffColor = GameplayHUD::LaidOffMarkColor;
   row->Player1CardAnchor = ui.Rect(t, "Player1CardAnchor", {kPlayerCardsX, 0}, {1, 1});
   row->Player2CardAnchor = ui.Rect(t, "Player2CardAnchor", {kComputerCardsX, 0}, {1, 1});
   FromRowLeft(row->Player1CardAnchor);
