@@ -459,8 +459,32 @@ TEST_F(InGameSettingsTest, RestartDealsTheRoundAgainAndKeepsTheHistory) {
   RoundWin earlier;
   earlier.PlayerWin = PlayTurn::Player2;
   gm()->RoundWins.push_back(earlier);
+  const std::vector<int> hand = HandIds(p1());
   Events().clear();
+  // Restart asks first; NO and the back key leave the round and the paused settings as they were.
+  for (int answer = 0; answer < 2; ++answer) {
+    SCOPED_TRACE(answer == 0 ? "NO" : "back key");
+    TapButton(settings()->BtnRestart);
+    ASSERT_TRUE(Shown(confirm()));
+    EXPECT_EQ(confirm()->TxtQuestion->text, "Abandon this round and deal again?");
+    if (answer == 0)
+      TapButton(FindButton(confirm(), "BtnNo"));
+    else
+      PressKey(KeyCode::Escape);
+    EXPECT_FALSE(Shown(confirm()));
+    EXPECT_TRUE(Shown(settings()));
+    EXPECT_TRUE(gm()->IsPauseGame());
+    EXPECT_TRUE(Events().empty());
+    Step(1);
+    EXPECT_EQ(HandIds(p1()), hand);
+    EXPECT_EQ(gm()->RoundId(), 0);
+  }
+  // The settings answer the back key again once the question is gone.
+  EXPECT_TRUE(settings()->IsActive);
+
   TapButton(settings()->BtnRestart);
+  TapButton(FindButton(confirm(), "BtnYes"));
+  EXPECT_FALSE(Shown(confirm()));
   EXPECT_FALSE(Shown(settings()));
   EXPECT_FALSE(gm()->IsPauseGame());
   EXPECT_EQ(Events().back(), Ev(T::SETTING_SCENE, "click_button", "restart"));
