@@ -3,7 +3,11 @@
 #include "engine/Scene.h"
 #include "round/GameManger.h"
 
-void CardPicture::Update() {
+void CardPicture::RefreshAll(Scene& scene) {
+  for (CardPicture* picture : scene.FindObjectsOfType<CardPicture>()) picture->Refresh();
+}
+
+void CardPicture::Refresh() {
   const GameManger* gm = GameManger::Instance();
   if (!Picture || !gm) return;
   const std::string& sprite = gm->GetSpriteByCardType(Suit, Rank);

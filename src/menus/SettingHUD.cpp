@@ -5,6 +5,8 @@
 #include "cards/Player.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/Scene.h"
+#include "menus/CardPicture.h"
 #include "menus/MainMenuHUD.h"
 #include "menus/MenuCommon.h"
 #include "menus/PopupAskContinueHUD.h"
@@ -120,6 +122,7 @@ void SettingHUD::OnCardFaceItemChoose(int itemIndex) {
   currentCardFaceIndex = itemIndex;
   menus::PlayClick();
   GameManger::Instance()->RefeshCardFaceSkin(CardFaceSkins[static_cast<size_t>(itemIndex)]);
+  if (Scene* scene = gameObject->scene()) CardPicture::RefreshAll(*scene);
   menus::LogEvent(T::SETTING_SCENE, "active_using_card_face", std::to_string(itemIndex));
 }
 
