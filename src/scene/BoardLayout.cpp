@@ -214,6 +214,9 @@ PopupRoundScoreHUD* BuildBoard(Ui& ui, Transform* canvas, const std::string& bac
   board->BtnContinue =
       ui.MakeButton(r, "BtnContinue", "ui/button-green", "CONTINUE", {400, kButtonsY}, kButtonSize, 38);
   board->BtnNewGame = ui.MakeButton(r, "BtnNewGame", "ui/button", "NEW GAME", {400, kButtonsY}, kButtonSize, 38);
+  // What the tinted small cards of a knock's row are.
+  ui.Label(r, "LaidOffLegend", "Tinted cards were laid off", {0, kButtonsY}, {420, 40}, 24,
+           GameplayHUD::LaidOffMarkColor);
   board->BtnMainMenu->AddListener([board] { board->OnPressBackToMenu(); });
   board->BtnContinue->AddListener([board] { board->OnPressContinue(); });
   board->BtnNewGame->AddListener([board] { board->OnPressNewGame(); });

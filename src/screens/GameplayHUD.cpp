@@ -156,12 +156,16 @@ void GameplayHUD::UpdateDeclarationOffer() {
     MarkDirty();
   }
   if (knock || gin) {
-    if (TxtDeadwoodPlayer_1) {
-      const std::string before = TxtDeadwoodPlayer_1->text;
-      std::string format = deadwoodAfterFormat;
-      format.replace(format.find("{1}"), 3, knock ? "KNOCK" : "GIN");
-      FormatIndexed(TxtDeadwoodPlayer_1->text, format, {offer.deadwoodAfter});
-      if (before != TxtDeadwoodPlayer_1->text) MarkDirty();
+    // Written again only when the offer changed, or the count was written over it.
+    const int shown = knock ? offer.deadwoodAfter : -1 - offer.deadwoodAfter;
+    if (!deadwoodAfterShown_ || shown != deadwoodAfterValue_) {
+      if (TxtDeadwoodPlayer_1) {
+        std::string format = deadwoodAfterFormat;
+        format.replace(format.find("{1}"), 3, knock ? "KNOCK" : "GIN");
+        FormatIndexed(TxtDeadwoodPlayer_1->text, format, {offer.deadwoodAfter});
+      }
+      deadwoodAfterValue_ = shown;
+      MarkDirty();
     }
     deadwoodAfterShown_ = true;
   } else if (deadwoodAfterShown_) {
@@ -310,6 +314,7 @@ float GameplayHUD::GetCardZoneWidth() const {
 
 void GameplayHUD::HudUpdateDeadwoodPointPlayer1(int value) {
   if (TxtDeadwoodPlayer_1) FormatIndexed(TxtDeadwoodPlayer_1->text, deadwoodFormat, {value});
+  deadwoodAfterShown_ = false;  // a knock still offered is written again next frame
 }
 
 void GameplayHUD::HudUpdateDeadwoodPointPlayer2(int value) {

@@ -169,6 +169,7 @@ class GameplayHUD : public Behaviour {
   SpriteRenderer* throwMark_ = nullptr;  // the marked card's picture
   Color throwMarkColor_;                 // its colour before the mark
   bool deadwoodAfterShown_ = false;
+  int deadwoodAfterValue_ = 0;  // what the shown text says: the count, negative for a gin
   bool computerDeadwoodHidden_ = false;
   uint64_t captionRound_ = 0;  // the round serial the caption was made for, 0 for none
   struct LaidOffMark {
