@@ -84,10 +84,11 @@ std::string UserTurn(const TableView& view) {
     case PlayerState::Idle:
       break;
   }
-  // Between the steps: the drawn card is on its way into the hand.
+  // Between the steps: the drawn card is on its way into the hand, or the thrown one to the pile.
   if (const PublicMove* m = UserLastMove(view.moves)) {
     if (m->kind == PublicMove::Kind::Upcard) return "You took the " + CardText(m->cardId);
     if (m->kind == PublicMove::Kind::Stock) return "You drew from the stock";
+    if (m->kind == PublicMove::Kind::Discard) return "You discarded " + CardText(m->cardId);
   }
   return "";
 }
