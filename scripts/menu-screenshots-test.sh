@@ -12,7 +12,8 @@ mkdir -p "$out"
 
 # Screen name and the seconds of game time it needs to be reached and still:
 # the table screens go through a match start, its fades and the deal.
-screens="menu:1 quit:1 continue:8 rating:1 help:1 match-settings:1 settings:1 settings-game:6 statistics:1"
+screens="menu:1 quit:1 continue:8 rating:1 help:1 match-settings:1 settings:1 settings-game:6 statistics:1
+reset-statistics:1 restart-round:6"
 failed=0
 for size in 1280x720 1024x768; do
   for screen in $screens; do

@@ -10,6 +10,7 @@
 #include "engine/UI.h"
 #include "menus/MainMenuHUD.h"
 #include "menus/PopupAskContinueHUD.h"
+#include "menus/PopupConfirmHUD.h"
 #include "menus/PopupHelpHUD.h"
 #include "menus/PopupMatchSettingHUD.h"
 #include "menus/PopupQuitGameHUD.h"
@@ -67,6 +68,7 @@ class MenuFixture : public GameFixture {
   SettingHUD* settings() const { return refs.hud->SettingHud; }
   PopupHelpHUD* help() const { return refs.hud->SettingHud->PopupHelpHud; }
   PopupRating* rating() const { return refs.hud->RatingHud; }
+  PopupConfirmHUD* confirm() const { return refs.hud->SettingHud->ConfirmHud; }
   Image* black() const { return refs.hud->BlackBackground; }
 
   static bool Shown(const Behaviour* screen) { return screen->gameObject->activeInHierarchy(); }

@@ -511,9 +511,29 @@ TEST_F(MenuTest, StatisticsShowTheStoredTotalsAndResetWhileOpen) {
   EXPECT_EQ(statistics()->TxtWon->text, "WON: 3/5");
   EXPECT_EQ(statistics()->TxtHintsUsed->text, "HINTS USED: 4");
 
+  // RESET asks first: NO, or the back key, keeps every total and the popup.
+  for (int answer = 0; answer < 2; ++answer) {
+    SCOPED_TRACE(answer == 0 ? "NO" : "back key");
+    TapButton(FindButton(statistics(), "BtnReset"));
+    ASSERT_TRUE(Shown(confirm()));
+    EXPECT_EQ(confirm()->TxtQuestion->text, "Reset all statistics?");
+    if (answer == 0)
+      TapButton(FindButton(confirm(), "BtnNo"));
+    else
+      PressKey(KeyCode::Escape);
+    EXPECT_FALSE(Shown(confirm()));
+    EXPECT_TRUE(Shown(statistics()));
+    EXPECT_TRUE(statistics()->IsActive);
+    EXPECT_EQ(statistics()->TxtRound->text, "ROUNDS: 27");
+    EXPECT_EQ(DataManager::Instance()->LoadStatisticsData(), s);
+  }
+
   Platform::Current().played.clear();
   TapButton(FindButton(statistics(), "BtnReset"));
-  EXPECT_EQ(ClickCount(), 1);
+  ASSERT_TRUE(Shown(confirm()));
+  confirm()->PressDefault();   // YES
+  EXPECT_EQ(ClickCount(), 2);  // RESET, then YES
+  EXPECT_FALSE(Shown(confirm()));
   EXPECT_TRUE(Shown(statistics()));
   EXPECT_EQ(statistics()->TxtRound->text, "ROUNDS: 0");
   EXPECT_EQ(statistics()->TxtWon->text, "WON: 0/0");

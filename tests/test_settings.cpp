@@ -353,6 +353,59 @@ TEST_F(SettingsTest, FaceAndBackTilesRedrawTheTable) {
   EXPECT_EQ(stored->CardBackIndex, 3);
 }
 
+TEST_F(SettingsTest, TheMenusAndTheAdvertsPicturedCardsWearTheChosenFace) {
+  auto sprites = [&] {
+    std::vector<std::string> out;
+    for (const char* name : {"MenuCard0", "MenuCard3", "AdvertCard7", "AdvertCard9"}) {
+      GameObject* o = scene->Find(name);
+      out.push_back(o ? o->GetComponent<Image>()->sprite : std::string("missing ") + name);
+    }
+    return out;
+  };
+  EXPECT_EQ(sprites(),
+            (std::vector<std::string>{"face/0/Heart/7", "face/0/Spade/K", "face/0/Heart/7", "face/0/Heart/9"}));
+  menu()->OnSettingButtonPress();
+  StepFrames(1);
+  TapButton(FindButton(settings()->CardFaceItems()[2], "SettingItem"));
+  StepFrames(1);
+  EXPECT_EQ(sprites(),
+            (std::vector<std::string>{"face/2/Heart/7", "face/2/Spade/K", "face/2/Heart/7", "face/2/Heart/9"}));
+  // A restart with the choice stored starts with it.
+  settings()->OnPressButtonClose();
+  BuildMenuScene();
+  StepFrames(1);
+  EXPECT_EQ(sprites(),
+            (std::vector<std::string>{"face/2/Heart/7", "face/2/Spade/K", "face/2/Heart/7", "face/2/Heart/9"}));
+}
+
+TEST_F(SettingsTest, TheComputersDeadwoodSwitchIsStoredAndShownByDefault) {
+  EXPECT_FALSE(settings()->HideComputerDeadwood());
+  EXPECT_FALSE(hud()->HideComputerDeadwood);
+  menu()->OnSettingButtonPress();
+  StepFrames(1);
+  EXPECT_EQ(settings()->TxtComputerDeadwood->text, "COMPUTER DEADWOOD: SHOWN");
+  TapButton(settings()->BtnComputerDeadwood);
+  EXPECT_EQ(settings()->TxtComputerDeadwood->text, "COMPUTER DEADWOOD: HIDDEN");
+  EXPECT_TRUE(hud()->HideComputerDeadwood);
+  settings()->OnPressButtonClose();
+  std::optional<SettingData> stored = DataManager::Instance()->LoadSettingData();
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_TRUE(stored->HideComputerDeadwood);
+
+  // The next start reads it back, and the table hides the count while a round is played.
+  BuildMenuScene();
+  EXPECT_TRUE(settings()->HideComputerDeadwood());
+  GoToTable();
+  EXPECT_EQ(hud()->TxtDeadwoodPlayer_2->text, "DEADWOOD: ?");
+
+  // An older settings record, without the member, shows it.
+  StoreSetting(0, 0, 0, true);
+  BuildMenuScene();
+  EXPECT_FALSE(settings()->HideComputerDeadwood());
+  GoToTable();
+  EXPECT_EQ(hud()->TxtDeadwoodPlayer_2->text, "DEADWOOD: " + std::to_string(p2()->DeadwoodPoint()));
+}
+
 TEST_F(SettingsTest, SoundSwitchIsStoredOnlyWhenTheScreenCloses) {
   struct Case {
     bool stored;  // no record at all when false is not stored
@@ -459,8 +512,32 @@ TEST_F(InGameSettingsTest, RestartDealsTheRoundAgainAndKeepsTheHistory) {
   RoundWin earlier;
   earlier.PlayerWin = PlayTurn::Player2;
   gm()->RoundWins.push_back(earlier);
+  const std::vector<int> hand = HandIds(p1());
   Events().clear();
+  // Restart asks first; NO and the back key leave the round and the paused settings as they were.
+  for (int answer = 0; answer < 2; ++answer) {
+    SCOPED_TRACE(answer == 0 ? "NO" : "back key");
+    TapButton(settings()->BtnRestart);
+    ASSERT_TRUE(Shown(confirm()));
+    EXPECT_EQ(confirm()->TxtQuestion->text, "Abandon this round and deal again?");
+    if (answer == 0)
+      TapButton(FindButton(confirm(), "BtnNo"));
+    else
+      PressKey(KeyCode::Escape);
+    EXPECT_FALSE(Shown(confirm()));
+    EXPECT_TRUE(Shown(settings()));
+    EXPECT_TRUE(gm()->IsPauseGame());
+    EXPECT_TRUE(Events().empty());
+    Step(1);
+    EXPECT_EQ(HandIds(p1()), hand);
+    EXPECT_EQ(gm()->RoundId(), 0);
+  }
+  // The settings answer the back key again once the question is gone.
+  EXPECT_TRUE(settings()->IsActive);
+
   TapButton(settings()->BtnRestart);
+  TapButton(FindButton(confirm(), "BtnYes"));
+  EXPECT_FALSE(Shown(confirm()));
   EXPECT_FALSE(Shown(settings()));
   EXPECT_FALSE(gm()->IsPauseGame());
   EXPECT_EQ(Events().back(), Ev(T::SETTING_SCENE, "click_button", "restart"));

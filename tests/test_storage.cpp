@@ -112,10 +112,10 @@ TEST(StoredForm, EveryRecordHasItsExactText) {
                       R"("ListCardPlayer_1":[{"Suit":3,"Rank":9}],"ListCardPlayer_2":[{"Suit":0,"Rank":10}]}]})");
   ExpectExactForm(AllRoundResult{}, R"({"Rounds":[]})");
 
-  ExpectExactForm(SettingData{1, 2, 3, true},
-                  R"({"CardFaceIndex":1,"CardBackIndex":2,"BackgroundIndex":3,"SoundOn":true})");
-  ExpectExactForm(SettingData{0, 0, 0, false},
-                  R"({"CardFaceIndex":0,"CardBackIndex":0,"BackgroundIndex":0,"SoundOn":false})");
+  ExpectExactForm(SettingData{1, 2, 3, true, true}, R"({"CardFaceIndex":1,"CardBackIndex":2,"BackgroundIndex":3,)"
+                                                    R"("SoundOn":true,"HideComputerDeadwood":true})");
+  ExpectExactForm(SettingData{0, 0, 0, false}, R"({"CardFaceIndex":0,"CardBackIndex":0,"BackgroundIndex":0,)"
+                                               R"("SoundOn":false,"HideComputerDeadwood":false})");
   ExpectExactForm(MatchSettingData{2, 1}, R"({"MatchPointIndex":2,"AiDiffIndex":1})");
   ExpectExactForm(StatisticsData{10, 3, 2, 1, 4, 5, 6},
                   R"({"Round":10,"Knock":3,"Gin":2,"Undercut":1,"Played":4,"Won":5,"HintsUsed":6})");
@@ -187,6 +187,11 @@ TEST(StoredForm, AbsentMembersKeepDefaultsAndUnknownOnesAreIgnored) {
   auto empty = Json::FromText<SettingData>("{}");
   ASSERT_TRUE(empty.has_value());
   EXPECT_FALSE(empty->SoundOn);
+  // Settings stored before the computer's deadwood could be hidden show it.
+  auto older =
+      Json::FromText<SettingData>(R"({"CardFaceIndex":2,"CardBackIndex":1,"BackgroundIndex":3,"SoundOn":true})");
+  ASSERT_TRUE(older.has_value());
+  EXPECT_EQ(*older, (SettingData{2, 1, 3, true, false}));
 
   auto g = Json::FromText<GameData>(R"({"TurnNumber":5,"CurrentPlayerCanPlay":{"State":1},"Other":"x"})");
   ASSERT_TRUE(g.has_value());
@@ -413,6 +418,11 @@ TEST_F(StorageTest, AFileWrittenByTheGameReadsBackAndIsWrittenAgainByteForByte) 
   const std::string oldStats = R"(\"Won\":2})";
   ASSERT_NE(rewritten.find(oldStats), std::string::npos);
   rewritten.replace(rewritten.find(oldStats), oldStats.size(), R"(\"Won\":2,\"HintsUsed\":0})");
+  // So do the settings, stored before the computer's deadwood could be hidden.
+  const std::string oldSettings = R"(\"SoundOn\":true})";
+  ASSERT_NE(rewritten.find(oldSettings), std::string::npos);
+  rewritten.replace(rewritten.find(oldSettings), oldSettings.size(),
+                    R"(\"SoundOn\":true,\"HideComputerDeadwood\":false})");
   EXPECT_EQ(FileText(out / PrefStore::kFileName), rewritten);
   fs::remove_all(dir);
 }

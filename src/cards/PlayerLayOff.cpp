@@ -9,7 +9,9 @@
 
 void Player::LayOff(Player* knockPlayer) {
   if (!knockPlayer || knockPlayer == this) return;
-  LayOffResult result = LayOffCards(knockPlayer->GetCurrentGroup(), currentGroups, GameManger::Instance()->allCardData);
+  GameManger* gm = GameManger::Instance();
+  LayOffResult result = LayOffCards(knockPlayer->GetCurrentGroup(), currentGroups, gm->allCardData);
+  gm->LaidOffByRound[gm->RoundId()] = result.laidOff;
   for (const int32_t id : result.laidOff) {
     CardController* card = GetCardControllerByID(id);
     DiscardInLayoff(card);

@@ -2,6 +2,7 @@
 
 #include "menus/MainMenuHUD.h"
 #include "menus/MenuCommon.h"
+#include "menus/PopupConfirmHUD.h"
 #include "screens/HUDManager.h"
 #include "storage/DataManager.h"
 
@@ -57,6 +58,19 @@ void PopupStatisticHUD::OnPressCloseButton() {
 
 void PopupStatisticHUD::OnPressButtonReset() {
   menus::PlayClick();
+  if (!ConfirmHud) return ResetStatistics();
+  // The back key belongs to the question while it is up.
+  IsActive = false;
+  ConfirmHud->Ask(
+      resetQuestion,
+      [this] {
+        IsActive = true;
+        ResetStatistics();
+      },
+      [this] { IsActive = true; });
+}
+
+void PopupStatisticHUD::ResetStatistics() {
   statisticsData = StatisticsData{};
   DataManager::Instance()->SaveStatisticsData(*statisticsData);
   RefeshUI();

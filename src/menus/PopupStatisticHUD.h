@@ -6,7 +6,9 @@
 #include "engine/UI.h"
 #include "storage/Records.h"
 
-// The user's lifetime totals, with a reset.
+class PopupConfirmHUD;
+
+// The user's lifetime totals, with a reset that asks first.
 class PopupStatisticHUD : public Behaviour {
  public:
   bool IsActive = false;
@@ -18,6 +20,8 @@ class PopupStatisticHUD : public Behaviour {
   Text* TxtWon = nullptr;
   Text* TxtHintsUsed = nullptr;
   Image* Background = nullptr;
+  PopupConfirmHUD* ConfirmHud = nullptr;  // asks before the reset
+  const std::string resetQuestion = "Reset all statistics?";
 
   void Update() override;
   void Active();
@@ -25,7 +29,9 @@ class PopupStatisticHUD : public Behaviour {
   void RefeshUI();
   void DeActive();
   void OnPressCloseButton();
+  // Asks first; the totals are wiped only on YES.
   void OnPressButtonReset();
+  void ResetStatistics();
   void UpdateBackground(const std::string& sprite);
 
   const std::optional<StatisticsData>& Statistics() const { return statisticsData; }

@@ -10,6 +10,7 @@
 #include "menus/MainMenuHUD.h"
 #include "menus/PopupAskContinueHUD.h"
 #include "menus/PopupMatchSettingHUD.h"
+#include "menus/PopupStatisticHUD.h"
 #include "menus/SettingHUD.h"
 #include "round/GameManger.h"
 #include "screens/GameplayHUD.h"
@@ -29,8 +30,9 @@ bool FadeDone() {
 
 // Screens of the table, and a stored round to continue, need a match first.
 bool NeedsMatch(const std::string& target) {
-  return target == "table" || target == "settings-game" || target == "board" || target == "card-detail" ||
-         target == "score-animation" || (target == "continue" && !DataManager::Instance()->HadSaveGame());
+  return target == "table" || target == "settings-game" || target == "restart-round" || target == "board" ||
+         target == "card-detail" || target == "score-animation" ||
+         (target == "continue" && !DataManager::Instance()->HadSaveGame());
 }
 
 // The computer plays the user's seat too (Easy, which never loops), at twenty times the speed.
@@ -49,6 +51,17 @@ bool BoardReadyClosingAdverts(PopupRoundScoreHUD* board) {
   for (HouseAdvertPanel* ad : Scene::Current()->FindObjectsOfType<HouseAdvertPanel>())
     if (ad->IsOpen() && ad->BtnClose) ad->BtnClose->Invoke();
   return false;
+}
+
+// An advert in the way is closed the way a player closes it; true once none is open.
+bool NoAdvertOpen() {
+  bool none = true;
+  for (HouseAdvertPanel* ad : Scene::Current()->FindObjectsOfType<HouseAdvertPanel>())
+    if (ad->IsOpen() && ad->BtnClose) {
+      ad->BtnClose->Invoke();
+      none = false;
+    }
+  return none;
 }
 
 // The screens one press away from where the opener stands; false for the others.
@@ -74,8 +87,9 @@ bool PressOnce(const std::string& target) {
 
 const std::vector<std::string>& ScreenOpener::Names() {
   static const std::vector<std::string> names = {
-      "menu",       "quit",  "continue",      "rating", "match-settings", "settings",       "help",
-      "statistics", "table", "settings-game", "board",  "card-detail",    "score-animation"};
+      "menu",         "quit",  "continue",      "rating", "match-settings", "settings",        "help",
+      "statistics",   "table", "settings-game", "board",  "card-detail",    "score-animation", "reset-statistics",
+      "restart-round"};
   return names;
 }
 
@@ -146,6 +160,20 @@ Routine ScreenOpener::Open() {
     menu->OnPlayButtonPress();
     co_await WaitNextFrame{};
     if (menu->AskContinueHud->IsActive) menu->AskContinueHud->OnPressNewGame();
+  } else if (target == "reset-statistics" || target == "restart-round") {
+    // The question the button asks before it wipes anything.
+    const bool reset = target == "reset-statistics";
+    if (reset)
+      menu->OnStatisticsButtonPress();
+    else
+      manager->GameplayHud->OnPressButtonSetting();
+    while (!(reset ? menu->StatisticHUD->IsActive : manager->SettingHud->IsActive) || !NoAdvertOpen())
+      co_await WaitNextFrame{};
+    co_await WaitNextFrame{};
+    if (reset)
+      menu->StatisticHUD->OnPressButtonReset();
+    else
+      manager->SettingHud->OnButtonRestartPress();
   } else if (target == "help") {
     menu->OnSettingButtonPress();
     co_await WaitNextFrame{};

@@ -2,11 +2,15 @@
 
 #include <utility>
 
+#include "cards/Player.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/Scene.h"
+#include "menus/CardPicture.h"
 #include "menus/MainMenuHUD.h"
 #include "menus/MenuCommon.h"
 #include "menus/PopupAskContinueHUD.h"
+#include "menus/PopupConfirmHUD.h"
 #include "menus/PopupHelpHUD.h"
 #include "menus/PopupMatchSettingHUD.h"
 #include "menus/PopupQuitGameHUD.h"
@@ -118,6 +122,7 @@ void SettingHUD::OnCardFaceItemChoose(int itemIndex) {
   currentCardFaceIndex = itemIndex;
   menus::PlayClick();
   GameManger::Instance()->RefeshCardFaceSkin(CardFaceSkins[static_cast<size_t>(itemIndex)]);
+  if (Scene* scene = gameObject->scene()) CardPicture::RefreshAll(*scene);
   menus::LogEvent(T::SETTING_SCENE, "active_using_card_face", std::to_string(itemIndex));
 }
 
@@ -153,6 +158,7 @@ void SettingHUD::OnBackgroundItemChoose(int itemIndex) {
   if (manager->RatingHud) manager->RatingHud->UpdateBackground(background);
   menus::LogEvent(T::SETTING_SCENE, "active_using_bg", std::to_string(itemIndex));
   if (menu && menu->QuitGameHud) menu->QuitGameHud->UpdateBackground(background);
+  if (ConfirmHud) ConfirmHud->UpdateBackground(background);
 }
 
 void SettingHUD::LoadSetting() {
@@ -164,6 +170,8 @@ void SettingHUD::LoadSetting() {
   OnBackgroundItemChoose(StoredTile(data.BackgroundIndex, BackgroundSkins.size(), "background"));
   SoundManager::Instance()->SoundOn = data.SoundOn;
   UpdateSoundIcon(data.SoundOn);
+  hideComputerDeadwood = data.HideComputerDeadwood;
+  ApplyComputerDeadwood();
 
   GameManger* gm = GameManger::Instance();
   if (InRange(currentCardFaceIndex, CardFaceSkins.size()))
@@ -180,6 +188,7 @@ SettingData SettingHUD::CreateSettingData() const {
   data.CardBackIndex = currentCardBackIndex;
   data.BackgroundIndex = currentBackgroundIndex;
   data.SoundOn = SoundManager::Instance()->SoundOn;
+  data.HideComputerDeadwood = hideComputerDeadwood;
   return data;
 }
 
@@ -251,6 +260,19 @@ void SettingHUD::OnButtonHelpPress() {
 
 void SettingHUD::OnButtonRestartPress() {
   menus::PlayClick();
+  if (!ConfirmHud) return RestartRound();
+  // The back key belongs to the question while it is up; the game stays paused.
+  IsActive = false;
+  ConfirmHud->Ask(
+      restartQuestion,
+      [this] {
+        IsActive = true;
+        RestartRound();
+      },
+      [this] { IsActive = true; });
+}
+
+void SettingHUD::RestartRound() {
   AdNetworksManager::Instance()->showInterstitialA([this] {
     DeActive();
     GameManger::Instance()->ResetAndStartGame(PlayTurn::Prepare);
@@ -265,6 +287,25 @@ void SettingHUD::OnButtonSoundPress() {
   sound->SoundOn = now;
   menus::PlayClick();
   menus::LogEvent(T::SETTING_SCENE, "click_button", std::string("sound_") + (now ? "True" : "False"));
+}
+
+void SettingHUD::OnButtonComputerDeadwoodPress() {
+  menus::PlayClick();
+  hideComputerDeadwood = !hideComputerDeadwood;
+  ApplyComputerDeadwood();
+  menus::LogEvent(T::SETTING_SCENE, "click_button",
+                  std::string("computer_deadwood_") + (hideComputerDeadwood ? "hidden" : "shown"));
+}
+
+void SettingHUD::ApplyComputerDeadwood() {
+  if (TxtComputerDeadwood)
+    TxtComputerDeadwood->text = hideComputerDeadwood ? "COMPUTER DEADWOOD: HIDDEN" : "COMPUTER DEADWOOD: SHOWN";
+  HUDManager* manager = HUDManager::Instance();
+  if (GameplayHUD* hud = manager ? manager->GameplayHud : nullptr) {
+    hud->HideComputerDeadwood = hideComputerDeadwood;
+    GameManger* gm = GameManger::Instance();
+    if (gm && gm->Player_2) hud->HudUpdateDeadwoodPointPlayer2(gm->Player_2->DeadwoodPoint());
+  }
 }
 
 void SettingHUD::OnButtonPolicyPress() {

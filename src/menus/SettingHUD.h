@@ -10,6 +10,7 @@
 #include "storage/Records.h"
 #include "table/CardSkin.h"
 
+class PopupConfirmHUD;
 class PopupHelpHUD;
 
 enum class SettingType : int32_t { Setting = 0, SettingInGame = 1 };
@@ -62,6 +63,11 @@ class SettingHUD : public Behaviour {
   Transform* ItemCardBackParent = nullptr;
   Transform* ItemBackgroundParent = nullptr;
   PopupHelpHUD* PopupHelpHud = nullptr;
+  PopupConfirmHUD* ConfirmHud = nullptr;  // asks before Restart throws the round away
+  // Shows or hides the computer's deadwood count at the table; the label names the state.
+  Button* BtnComputerDeadwood = nullptr;
+  Text* TxtComputerDeadwood = nullptr;
+  const std::string restartQuestion = "Abandon this round and deal again?";
 
   void Update() override;
 
@@ -81,7 +87,11 @@ class SettingHUD : public Behaviour {
   void OnButtonHomePress();
   void OnButtonRatePress();
   void OnButtonHelpPress();
+  // Asks first; on YES the round is dealt again as Restart always did.
   void OnButtonRestartPress();
+  void RestartRound();
+  void OnButtonComputerDeadwoodPress();
+  bool HideComputerDeadwood() const { return hideComputerDeadwood; }
   void OnButtonSoundPress();
   void OnButtonPolicyPress();
 
@@ -104,4 +114,6 @@ class SettingHUD : public Behaviour {
   int currentCardBackIndex = 0;
   int currentBackgroundIndex = 0;
   SettingType currentType = SettingType::Setting;
+  bool hideComputerDeadwood = false;
+  void ApplyComputerDeadwood();
 };

@@ -179,6 +179,8 @@ void GameManger::ResetAndStartGame(PlayTurn firstTurn) {
   turnNumber = 0;
   PlayerCallKnock = nullptr;
   roundId = static_cast<int>(RoundWins.size());
+  // Entries from here on belong to rounds that were abandoned or replaced.
+  LaidOffByRound.erase(LaidOffByRound.lower_bound(roundId), LaidOffByRound.end());
   SaveData();
   RunRoundStep(
       [this] {
@@ -205,6 +207,7 @@ void GameManger::Quit() {
 
 void GameManger::ClearRoundWins() {
   RoundWins.clear();
+  LaidOffByRound.clear();
   DataManager::Instance()->SaveAllRoundResult(RoundWins);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,9 +8,9 @@
 #include "cards/Card.h"
 #include "cards/Enums.h"
 #include "common/Singleton.h"
-#include "round/PublicMove.h"
 #include "engine/Render.h"
 #include "engine/Routine.h"
+#include "round/PublicMove.h"
 #include "storage/Records.h"
 #include "table/CardSkin.h"
 
@@ -50,6 +51,9 @@ class GameManger : public Singleton<GameManger> {
   // This round's draws, passes and discards in order, as both seats saw them; a
   // resumed round starts it afresh.
   std::vector<PublicMove> publicMoves;
+  // The cards the defender laid off, by RoundID, for this match's rounds played
+  // in this run: only shown (the table's caption, the board's rows), never stored.
+  std::map<int32_t, std::vector<int32_t>> LaidOffByRound;
 
   GameManger();
   ~GameManger() override;

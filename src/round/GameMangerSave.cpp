@@ -116,6 +116,7 @@ void GameManger::LoadAndInitGameSave() {
   turnNumber = data.TurnNumber;
   TotalPassCount = data.TotalPassCount;
   roundId = data.RoundID;
+  LaidOffByRound.erase(LaidOffByRound.lower_bound(roundId), LaidOffByRound.end());
   RoundWins = std::move(history);
   CaculatePlayerPoint();
 

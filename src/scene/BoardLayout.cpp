@@ -215,6 +215,9 @@ PopupRoundScoreHUD* BuildBoard(Ui& ui, Transform* canvas, const std::string& bac
   board->BtnContinue =
       ui.MakeButton(r, "BtnContinue", "ui/button-green", "CONTINUE", {400, kButtonsY}, kButtonSize, 38);
   board->BtnNewGame = ui.MakeButton(r, "BtnNewGame", "ui/button", "NEW GAME", {400, kButtonsY}, kButtonSize, 38);
+  // What the tinted small cards of a knock's row are.
+  ui.Label(r, "LaidOffLegend", "Tinted cards were laid off", {0, kButtonsY}, {420, 40}, 24,
+           GameplayHUD::LaidOffMarkColor);
   board->BtnMainMenu->AddListener([board] { board->OnPressBackToMenu(); });
   board->BtnContinue->AddListener([board] { board->OnPressContinue(); });
   board->BtnNewGame->AddListener([board] { board->OnPressNewGame(); });
@@ -239,9 +242,11 @@ GameObject* MakeRoundItem(Scene& scene) {
   o->AddComponent<Button>()->AddListener([row] { row->OnShowCardDetailPress(); });
   row->CardSpacing = kSmallCardSpacing;
 
-  row->RoundNumberTxt =
-      ui.Label(t, "RoundNumberTxt", "", {0, 0}, {kRoundColumnWidth, kRowHeight}, 44, Color::White(), true);
+  row->RoundNumberTxt = ui.Label(t, "RoundNumberTxt", "", {0, 12}, {kRoundColumnWidth, 60}, 44, Color::White(), true);
   FromRowLeft(row->RoundNumberTxt->rectTransform());
+  row->EndingTxt = ui.Label(t, "EndingTxt", "", {0, -36}, {kRoundColumnWidth + 10, 30}, 19, kHeaderColor, true);
+  FromRowLeft(row->EndingTxt->rectTransform());
+  row->LaidOffColor = GameplayHUD::LaidOffMarkColor;
   row->Player1CardAnchor = ui.Rect(t, "Player1CardAnchor", {kPlayerCardsX, 0}, {1, 1});
   row->Player2CardAnchor = ui.Rect(t, "Player2CardAnchor", {kComputerCardsX, 0}, {1, 1});
   FromRowLeft(row->Player1CardAnchor);

@@ -34,6 +34,8 @@ constexpr Vector2 kScoreLabelSize{130, 70};
 constexpr float kStockX = -110;  // under the stock pile
 constexpr Color kScoreColor{1.0f, 0.86f, 0.35f, 1};
 constexpr Color kBonusColor{0.45f, 1.0f, 0.45f, 0};  // starts transparent
+constexpr Color kCaptionColor{0, 0, 0, 0.72f};
+constexpr Color kLaidOffColor = GameplayHUD::LaidOffMarkColor;
 
 class HudBuilder : public UiBuilder {
  public:
@@ -168,6 +170,22 @@ void AddCornerButtons(HudBuilder& b, GameplayHUD* hud, Transform* r) {
   hud->BtnBack_4_3->AddListener([hud] { hud->OnPressButtonBack(); });
 }
 
+void AddStatusAndResult(HudBuilder& b, GameplayHUD* hud, Transform* r) {
+  // The status line in the band between the piles and the user's hand, the
+  // mark under the discard pile, and the result caption over the piles (the
+  // piles say nothing once a round is over; the flying score labels pass over it).
+  hud->TxtStatusLine = b.Label(r, "TxtStatusLine", "", {0, -135}, {1400, 42}, kLineFont);
+  hud->TxtDiscardMark =
+      b.Label(r, "TxtDiscardMark", "COMPUTER'S DISCARD", {-kStockX, -100}, {300, 34}, 22, kScoreColor, true);
+  hud->TxtDiscardMark->gameObject->SetActive(false);
+  Image* caption = b.Decoration(r, "ResultCaption", "", {0, 35}, {1460, 150}, kCaptionColor);
+  Transform* c = &caption->gameObject->transform;
+  hud->ResultCaption = caption->gameObject;
+  hud->TxtResultHeadline = b.Label(c, "TxtResultHeadline", "", {0, 28}, {1420, 60}, 40, Color::White(), true);
+  hud->TxtResultDetail = b.Label(c, "TxtResultDetail", "", {0, -34}, {1420, 44}, kLineFont, kLaidOffColor);
+  caption->gameObject->SetActive(false);
+}
+
 void AddScoreLabels(HudBuilder& b, GameplayHUD* hud, Transform* r) {
   // Floating score labels rest, invisible, at their anchors beside the avatars.
   hud->ScoreAnimAnchorPlayer1 = b.Rect(r, "ScoreAnimAnchorPlayer1", {kAvatarX, -175}, kScoreLabelSize);
@@ -212,6 +230,7 @@ void BuildGameplayHud(Scene& scene, GameSceneRefs& refs) {
   AddComputerMarkers(b, hud, r);
   AddDeclareButtons(b, hud, r);
   AddCornerButtons(b, hud, r);
+  AddStatusAndResult(b, hud, r);
   AddScoreLabels(b, hud, r);
   refs.hud = AddHudManager(b, hud, canvas);
   refs.gameplayHud = hud;

@@ -14,8 +14,10 @@
 #include "engine/RenderList.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "menus/CardPicture.h"
 #include "menus/MainMenuHUD.h"
 #include "menus/PopupAskContinueHUD.h"
+#include "menus/PopupConfirmHUD.h"
 #include "menus/PopupHelpHUD.h"
 #include "menus/PopupMatchSettingHUD.h"
 #include "menus/PopupQuitGameHUD.h"
@@ -245,10 +247,17 @@ MainMenuHUD* BuildMainMenu(MenuUi& ui, Transform* canvas, const std::string& bac
   // A meld of the table as the menu's picture: a run and a set.
   const char* cards[] = {"face/0/Heart/7", "face/0/Heart/8", "face/0/Heart/9",
                          "face/0/Spade/K", "face/0/Club/K",  "face/0/Diamond/K"};
+  const CardSuit suits[] = {CardSuit::Heart, CardSuit::Heart, CardSuit::Heart,
+                            CardSuit::Spade, CardSuit::Club,  CardSuit::Diamond};
+  const CardRank ranks[] = {CardRank::Seven, CardRank::Eight, CardRank::Nine, CardRank::K, CardRank::K, CardRank::K};
   const float xs[] = {-330, -230, -130, 130, 230, 330};
   for (int i = 0; i < 6; ++i) {
     ui.Decoration(r, "MenuCardShadow" + std::to_string(i), "", {xs[i] + 6, 142}, {150, 210}, {0, 0, 0, 0.3f});
-    ui.Decoration(r, "MenuCard" + std::to_string(i), cards[i], {xs[i], 150}, {150, 210});
+    Image* card = ui.Decoration(r, "MenuCard" + std::to_string(i), cards[i], {xs[i], 150}, {150, 210});
+    auto* picture = card->gameObject->AddComponent<CardPicture>();
+    picture->Picture = card;
+    picture->Suit = suits[i];
+    picture->Rank = ranks[i];
   }
 
   Button* play = ui.MakeButton(r, "BtnPlay", "ui/button-green", "PLAY", {0, -110}, {520, 130}, 64,
@@ -291,6 +300,20 @@ PopupQuitGameHUD* BuildQuitGame(MenuUi& ui, Transform* canvas, const std::string
   // Enter answers Yes; the back key leaves this popup alone, so a second
   // Escape on the menu cannot quit or cancel by accident.
   MenuUi::Keys(f.root, {yes});
+  f.root->SetActive(false);
+  return popup;
+}
+
+// Over every screen that asks it something, so built after them.
+PopupConfirmHUD* BuildConfirm(MenuUi& ui, Transform* canvas, const std::string& background) {
+  const Vector2 size{1100, 520};
+  PopupFrame f = MakePopup(ui, canvas, "PopupConfirmHUD", size, background);
+  auto* popup = f.root->AddComponent<PopupConfirmHUD>();
+  popup->Background = f.background;
+  popup->TxtQuestion = ui.Label(f.panel, "TxtQuestion", "", {0, 85}, {960, 180}, 60, kGold, true);
+  ui.MakeButton(f.panel, "BtnYes", "ui/button-red", "YES", {-200, -135}, {340, 125}, 52,
+                [popup] { popup->OnPressYes(); });
+  ui.MakeButton(f.panel, "BtnNo", "ui/button", "NO", {200, -135}, {340, 125}, 52, [popup] { popup->OnPressNo(); });
   f.root->SetActive(false);
   return popup;
 }
@@ -423,6 +446,12 @@ SettingHUD* BuildSettings(MenuUi& ui, Transform* canvas, const std::string& back
 
   ui.Label(r, "TxtTitle", "SETTINGS", {0, 455}, {900, 100}, 76, kGold, true);
   ui.CloseButton(r, {870, 455}, [settings] { settings->OnPressButtonClose(); });
+  // Left of the title: whether the table shows the computer's deadwood count.
+  const Vector2 toggleSize{560, 90};
+  settings->BtnComputerDeadwood = ui.MakeButton(r, "BtnComputerDeadwood", "ui/button", "", {-650, 455}, toggleSize, 30,
+                                                [settings] { settings->OnButtonComputerDeadwoodPress(); });
+  settings->TxtComputerDeadwood = ui.Label(&settings->BtnComputerDeadwood->gameObject->transform, "TxtComputerDeadwood",
+                                           "COMPUTER DEADWOOD: SHOWN", {0, 0}, toggleSize, 30, Color::White(), true);
 
   Transform* panel = &ui.Picture(r, "Panel", "ui/panel", {0, 10}, {1820, 760})->gameObject->transform;
   const Vector2 cardCell{130, 182};
@@ -553,11 +582,14 @@ void BuildMenus(Scene& scene, GameSceneRefs& refs) {
   SettingHUD* settings = BuildSettings(ui, canvas, background);
   PopupHelpHUD* help = BuildHelp(ui, canvas);
   PopupRating* rating = BuildRating(ui, canvas, background);
+  PopupConfirmHUD* confirm = BuildConfirm(ui, canvas, background);
 
   menu->AskContinueHud = askContinue;
   menu->StatisticHUD = statistics;
   menu->QuitGameHud = quit;
   settings->PopupHelpHud = help;
+  settings->ConfirmHud = confirm;
+  statistics->ConfirmHud = confirm;
 
   manager->MainMenuHud = menu;
   manager->SettingHud = settings;

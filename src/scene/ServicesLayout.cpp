@@ -11,6 +11,7 @@
 #include "engine/Options.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "menus/CardPicture.h"
 #include "scene/GameScene.h"
 #include "services/AdNetworksManager.h"
 #include "services/FpsDisplay.h"
@@ -78,10 +79,15 @@ void BuildHouseAdvertPanel(Scene& scene, Transform* canvas, HouseAdvertPanel* pa
 
   // Three cards of a run, the heart of the game.
   const char* ranks[] = {"7", "8", "9"};
+  const CardRank values[] = {CardRank::Seven, CardRank::Eight, CardRank::Nine};
   for (int i = 0; i < 3; ++i) {
     Image* face = Picture(scene, c, std::string("AdvertCard") + ranks[i], std::string("face/0/Heart/") + ranks[i],
                           {-110.0f + 110.0f * static_cast<float>(i), 70}, {150, 210}, false);
     face->preserveAspect = true;
+    auto* picture = face->gameObject->AddComponent<CardPicture>();
+    picture->Picture = face;
+    picture->Suit = CardSuit::Heart;
+    picture->Rank = values[i];
   }
 
   panel->TxtTip = Label(scene, c, "TxtAdvertTip", "", {0, -130}, {1000, 170}, 36, Color::White(), false);

@@ -17,6 +17,7 @@
 #include "opponent/Hint.h"
 #include "round/GameManger.h"
 #include "screens/HUDManager.h"
+#include "screens/TableStatus.h"
 #include "services/AdNetworksManager.h"
 #include "services/SoundManager.h"
 #include "storage/DataManager.h"
@@ -86,6 +87,160 @@ void GameplayHUD::Start() {
 void GameplayHUD::Update() {
   ShowBackButtonForAspect();
   UpdateHint();
+  UpdateStatusLine();
+  UpdateDeclarationOffer();
+  UpdateComputerDeadwood();
+  UpdateRoundResult();
+}
+
+void GameplayHUD::MarkDirty() {
+  if (Scene* scene = gameObject->scene()) scene->dirty = true;
+}
+
+void GameplayHUD::UpdateStatusLine() {
+  const GameManger* gm = GameManger::Instance();
+  if (!gm) return;
+  const TableView view = ReadTableView(*gm);
+  const StatusKey key{view.state,
+                      view.turn,
+                      view.userStep,
+                      view.userCards,
+                      view.upcard,
+                      view.canPass,
+                      static_cast<int>(view.offer.kind),
+                      view.offer.throwCard,
+                      view.declarer,
+                      view.declarerGin,
+                      view.moves.size(),
+                      view.userSeatIsHuman};
+  if (statusKey_ == key) return;
+  statusKey_ = key;
+  if (TxtStatusLine) TxtStatusLine->text = StatusSentence(view);
+  // The computer's discard stays marked until somebody moves again.
+  const bool marked = view.state == GameState::Playing && !view.moves.empty() &&
+                      view.moves.back().seat == PlayTurn::Player2 &&
+                      view.moves.back().kind == PublicMove::Kind::Discard && view.upcard == view.moves.back().cardId;
+  if (TxtDiscardMark && TxtDiscardMark->gameObject->activeSelf() != marked)
+    TxtDiscardMark->gameObject->SetActive(marked);
+  MarkDirty();
+}
+
+void GameplayHUD::UpdateDeclarationOffer() {
+  const GameManger* gm = GameManger::Instance();
+  if (!gm || !gm->Player_1) return;
+  const DeclarationOffer offer = ReadDeclarationOffer(*gm);
+  // Only while its button is up: the buttons are the offer the user sees.
+  const bool knock =
+      offer.kind == DeclarationOffer::Kind::Knock && BtnPlayer1Knock && BtnPlayer1Knock->gameObject->activeSelf();
+  const bool gin = offer.kind == DeclarationOffer::Kind::Gin && offer.throwCard && BtnPlayer1Gin &&
+                   BtnPlayer1Gin->gameObject->activeSelf();
+  SpriteRenderer* target = nullptr;
+  if (knock || gin)
+    if (CardController* c = gm->Player_1->GetCardControllerByID(offer.throwCard)) target = c->FaceUpRenderer;
+  if (target != throwMark_) {
+    // A hint on the same card keeps its own tint and learns the colour beneath.
+    if (throwMark_) {
+      if (throwMark_ == hintMark_)
+        hintMarkColor_ = throwMarkColor_;
+      else
+        throwMark_->color = throwMarkColor_;
+    }
+    throwMark_ = target;
+    if (target) {
+      throwMarkColor_ = target == hintMark_ ? hintMarkColor_ : target->color;
+      if (target != hintMark_) target->color = ThrowMarkColor;
+    }
+    MarkDirty();
+  } else if (throwMark_ && throwMark_ != hintMark_ && !(throwMark_->color == ThrowMarkColor)) {
+    throwMark_->color = ThrowMarkColor;  // a hint on it has gone, with its tint
+    MarkDirty();
+  }
+  if (knock || gin) {
+    // Written again only when the offer changed, or the count was written over it.
+    const int shown = knock ? offer.deadwoodAfter : -1 - offer.deadwoodAfter;
+    if (!deadwoodAfterShown_ || shown != deadwoodAfterValue_) {
+      if (TxtDeadwoodPlayer_1) {
+        std::string format = deadwoodAfterFormat;
+        format.replace(format.find("{1}"), 3, knock ? "KNOCK" : "GIN");
+        FormatIndexed(TxtDeadwoodPlayer_1->text, format, {offer.deadwoodAfter});
+      }
+      deadwoodAfterValue_ = shown;
+      MarkDirty();
+    }
+    deadwoodAfterShown_ = true;
+  } else if (deadwoodAfterShown_) {
+    deadwoodAfterShown_ = false;
+    HudUpdateDeadwoodPointPlayer1(gm->Player_1->DeadwoodPoint());
+    MarkDirty();
+  }
+}
+
+bool GameplayHUD::ComputerDeadwoodHidden() const {
+  if (!HideComputerDeadwood) return false;
+  const GameManger* gm = GameManger::Instance();
+  if (!gm) return false;
+  const GameState s = gm->CurrentState();
+  return s == GameState::Prepare || s == GameState::SplitCard || s == GameState::Playing || s == GameState::Knocking;
+}
+
+void GameplayHUD::UpdateComputerDeadwood() {
+  const bool hidden = ComputerDeadwoodHidden();
+  if (hidden == computerDeadwoodHidden_) return;
+  computerDeadwoodHidden_ = hidden;
+  const GameManger* gm = GameManger::Instance();
+  if (gm && gm->Player_2) HudUpdateDeadwoodPointPlayer2(gm->Player_2->DeadwoodPoint());
+  MarkDirty();
+}
+
+void GameplayHUD::UpdateRoundResult() {
+  const GameManger* gm = GameManger::Instance();
+  if (!gm) return;
+  const GameState s = gm->CurrentState();
+  const bool ended = s == GameState::LayOff || s == GameState::OutOfCard || s == GameState::EndRound;
+  const bool recorded = ended && !gm->RoundWins.empty() && gm->RoundWins.back().RoundID == gm->RoundId();
+  if (!recorded) {
+    if (captionRound_ != 0) {
+      captionRound_ = 0;
+      if (ResultCaption) ResultCaption->SetActive(false);
+      ClearLaidOffMarks();
+      MarkDirty();
+    }
+    return;
+  }
+  // A pooled card that was handed back no longer shows the round's card.
+  for (LaidOffMark& m : laidOffMarks_)
+    if (m.card->Card() != m.data && m.card->FaceUpRenderer) {
+      m.card->FaceUpRenderer->color = m.color;
+      m.data = nullptr;
+    }
+  if (captionRound_ == gm->RoundSerial() + 1) return;
+  captionRound_ = gm->RoundSerial() + 1;
+  const RoundWin& round = gm->RoundWins.back();
+  const Player* knocker = gm->PlayerCallKnock;
+  const Player* defender = knocker ? gm->GetOpponentPlayer(knocker) : nullptr;
+  static const std::vector<int32_t> kNone;
+  const auto laid = gm->LaidOffByRound.find(round.RoundID);
+  const std::vector<int32_t>& laidOff = round.Type == WinType::Knock || round.Type == WinType::UnderCut
+                                            ? (laid != gm->LaidOffByRound.end() ? laid->second : kNone)
+                                            : kNone;
+  const RoundCaption caption = RoundResultCaption(round, defender ? defender->DeadwoodPoint() : 0, laidOff);
+  if (TxtResultHeadline) TxtResultHeadline->text = caption.headline;
+  if (TxtResultDetail) TxtResultDetail->text = caption.detail;
+  if (ResultCaption) ResultCaption->SetActive(true);
+  ClearLaidOffMarks();
+  if (knocker)
+    for (int32_t id : laidOff)
+      if (CardController* c = knocker->GetCardControllerByID(id); c && c->FaceUpRenderer) {
+        laidOffMarks_.push_back({c, c->Card(), c->FaceUpRenderer->color});
+        c->FaceUpRenderer->color = LaidOffMarkColor;
+      }
+  MarkDirty();
+}
+
+void GameplayHUD::ClearLaidOffMarks() {
+  for (const LaidOffMark& m : laidOffMarks_)
+    if (m.data && m.card->FaceUpRenderer) m.card->FaceUpRenderer->color = m.color;
+  laidOffMarks_.clear();
 }
 
 bool GameplayHUD::UserCanTakeHint() const {
@@ -159,10 +314,15 @@ float GameplayHUD::GetCardZoneWidth() const {
 
 void GameplayHUD::HudUpdateDeadwoodPointPlayer1(int value) {
   if (TxtDeadwoodPlayer_1) FormatIndexed(TxtDeadwoodPlayer_1->text, deadwoodFormat, {value});
+  deadwoodAfterShown_ = false;  // a knock still offered is written again next frame
 }
 
 void GameplayHUD::HudUpdateDeadwoodPointPlayer2(int value) {
-  if (TxtDeadwoodPlayer_2) FormatIndexed(TxtDeadwoodPlayer_2->text, deadwoodFormat, {value});
+  if (!TxtDeadwoodPlayer_2) return;
+  if (ComputerDeadwoodHidden())
+    TxtDeadwoodPlayer_2->text = hiddenDeadwoodText;
+  else
+    FormatIndexed(TxtDeadwoodPlayer_2->text, deadwoodFormat, {value});
 }
 
 void GameplayHUD::UpdateScoreUI(PlayTurn player, int score, int maxScore) {

@@ -1,6 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cards/Enums.h"
 #include "engine/Math.h"
@@ -9,6 +12,8 @@
 #include "engine/Routine.h"
 #include "engine/UI.h"
 
+class CardController;
+class Card;
 class PopupRoundScoreHUD;
 
 // The layer drawn over the card table: deadwood and match scores, cards left,
@@ -41,6 +46,17 @@ class GameplayHUD : public Behaviour {
   Button* BtnBack_4_3 = nullptr;
   Button* BtnHint = nullptr;  // shown at the user's draw and discard steps
   Text* TxtHint = nullptr;    // the hint's sentence, empty when none is shown
+  // One sentence about what happens now (see StatusSentence).
+  Text* TxtStatusLine = nullptr;
+  // Under the discard pile while its top is the card the computer just threw.
+  Text* TxtDiscardMark = nullptr;
+  // The round's result in words over the middle of the table, from the record
+  // of the round until the next deal.
+  GameObject* ResultCaption = nullptr;
+  Text* TxtResultHeadline = nullptr;
+  Text* TxtResultDetail = nullptr;
+  // The computer's deadwood count reads "?" while a round is played (a setting).
+  bool HideComputerDeadwood = false;
   Image* Player1Gin = nullptr;
   Image* Player1BigGin = nullptr;
   Image* Player1Knock = nullptr;
@@ -67,6 +83,12 @@ class GameplayHUD : public Behaviour {
   const Color fadeColor{1, 1, 1, 0};
   // The tint of the card a hint is about.
   static constexpr Color HintMarkColor{1, 0.85f, 0.3f, 1};
+  // The tint of the card a knock (or a gin at the discard step) would throw.
+  static constexpr Color ThrowMarkColor{1, 0.6f, 0.45f, 1};
+  // The tint of the cards laid off onto the knocker's melds, on the table and the board.
+  static constexpr Color LaidOffMarkColor{0.6f, 0.8f, 1, 1};
+  const std::string deadwoodAfterFormat = "DEADWOOD: {0} AFTER {1}";
+  const std::string hiddenDeadwoodText = "DEADWOOD: ?";
 
   void Start() override;
   // Shows the one back button that fits the window's shape.
@@ -117,6 +139,45 @@ class GameplayHUD : public Behaviour {
   void UpdateHint();
   bool UserCanTakeHint() const;
   void ClearHint();
+  // The status line and the mark under the discard pile.
+  void UpdateStatusLine();
+  // While a knock or a gin that throws a card is offered: the user's deadwood
+  // after it, and the card marked.
+  void UpdateDeclarationOffer();
+  bool ComputerDeadwoodHidden() const;
+  void UpdateComputerDeadwood();
+  // The result caption and the laid-off marks of a recorded round.
+  void UpdateRoundResult();
+  void ClearLaidOffMarks();
+  void MarkDirty();
+  struct StatusKey {
+    GameState state;
+    PlayTurn turn;
+    PlayerState userStep;
+    size_t userCards;
+    int32_t upcard;
+    bool canPass;
+    int offerKind;
+    int32_t throwCard;
+    PlayTurn declarer;
+    bool declarerGin;
+    size_t moves;
+    bool human;
+    friend bool operator==(const StatusKey&, const StatusKey&) = default;
+  };
+  std::optional<StatusKey> statusKey_;   // what the shown sentence was made from
+  SpriteRenderer* throwMark_ = nullptr;  // the marked card's picture
+  Color throwMarkColor_;                 // its colour before the mark
+  bool deadwoodAfterShown_ = false;
+  int deadwoodAfterValue_ = 0;  // what the shown text says: the count, negative for a gin
+  bool computerDeadwoodHidden_ = false;
+  uint64_t captionRound_ = 0;  // the round serial the caption was made for, 0 for none
+  struct LaidOffMark {
+    CardController* card;
+    const Card* data;
+    Color color;
+  };
+  std::vector<LaidOffMark> laidOffMarks_;
   PlayerState hintStep_ = PlayerState::Idle;  // the step a shown hint was for
   SpriteRenderer* hintMark_ = nullptr;        // the marked card's picture
   Color hintMarkColor_;                       // its colour before the mark

@@ -7,6 +7,7 @@
 #include "screens/HUDManager.h"
 #include "screens/PopupCardDetailHUD.h"
 #include "screens/PopupRoundScoreHUD.h"
+#include "screens/TableStatus.h"
 #include "services/SoundManager.h"
 
 namespace {
@@ -33,6 +34,29 @@ void RoundItemHUD::SetDataSource(const RoundWin& roundWin) {
       SetData(number, 0, 0, 0, 0);
       break;
   }
+  if (EndingTxt) EndingTxt->text = EndingName(roundWin.Type);
+  static const std::vector<int32_t> kNone;
+  const GameManger* gm = GameManger::Instance();
+  const auto laid = gm->LaidOffByRound.find(roundWin.RoundID);
+  MarkLaidOff(roundWin, laid != gm->LaidOffByRound.end() ? laid->second : kNone);
+}
+
+void RoundItemHUD::MarkLaidOff(const RoundWin& roundWin, const std::vector<int32_t>& laidOff) {
+  for (Image* img : ListRoundCard) img->color = Color::White();
+  const bool knock = roundWin.Type == WinType::Knock || roundWin.Type == WinType::UnderCut;
+  if (!knock || laidOff.empty()) return;
+  // The knocker won a knock and lost an undercut; the user's cards come first.
+  const PlayTurn knocker = roundWin.Type == WinType::Knock           ? roundWin.PlayerWin
+                           : roundWin.PlayerWin == PlayTurn::Player1 ? PlayTurn::Player2
+                                                                     : PlayTurn::Player1;
+  const std::vector<CardRounsScore>& cards =
+      knocker == PlayTurn::Player1 ? roundWin.ListCardPlayer_1 : roundWin.ListCardPlayer_2;
+  const size_t first = knocker == PlayTurn::Player1 ? 0 : roundWin.ListCardPlayer_1.size();
+  const GameManger* gm = GameManger::Instance();
+  for (size_t i = 0; i < cards.size() && first + i < ListRoundCard.size(); ++i)
+    for (int32_t id : laidOff)
+      if (const Card* c = gm->GetCardDataById(id); c && c->Suit == cards[i].Suit && c->Rank() == cards[i].Rank)
+        ListRoundCard[first + i]->color = LaidOffColor;
 }
 
 void RoundItemHUD::SetData(int roundNumber, int playerScore, int playerBonus, int comScore, int comBonus) {

@@ -105,7 +105,7 @@ const CommandLineOption kOptions[] = {
     {"--open-screen", "NAME",
      "go to the screen NAME through its buttons first: menu, quit, continue, rating,\n"
      "match-settings, settings, help, statistics, table, settings-game, board,\n"
-     "card-detail or score-animation",
+     "card-detail, score-animation, reset-statistics or restart-round",
      Screen, "no screen named"},
     {"--arrange", "\"CARDS\"", "arrange a hand such as \"7H 8H 9H KS KD KC 2C\" and exit", AnyText<&O::arrange>},
     {"--simulate", "N",

@@ -62,6 +62,8 @@ struct SettingData {
   // False when the member is absent; "on" for a fresh installation is the
   // settings screen's default for no record at all.
   bool SoundOn = false;
+  // The computer's deadwood count reads "?" during play; absent in older files: shown.
+  bool HideComputerDeadwood = false;
 
   friend bool operator==(const SettingData&, const SettingData&) = default;
 };
@@ -160,7 +162,8 @@ template <>
 struct Json::Fields<SettingData> {
   static constexpr std::tuple list{
       Field{"CardFaceIndex", &SettingData::CardFaceIndex}, Field{"CardBackIndex", &SettingData::CardBackIndex},
-      Field{"BackgroundIndex", &SettingData::BackgroundIndex}, Field{"SoundOn", &SettingData::SoundOn}};
+      Field{"BackgroundIndex", &SettingData::BackgroundIndex}, Field{"SoundOn", &SettingData::SoundOn},
+      Field{"HideComputerDeadwood", &SettingData::HideComputerDeadwood}};
 };
 
 template <>
