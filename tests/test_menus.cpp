@@ -531,7 +531,7 @@ TEST_F(MenuTest, StatisticsShowTheStoredTotalsAndResetWhileOpen) {
   Platform::Current().played.clear();
   TapButton(FindButton(statistics(), "BtnReset"));
   ASSERT_TRUE(Shown(confirm()));
-  confirm()->PressDefault();   // YES
+  PressKey(KeyCode::Return);  // Enter presses YES, the default
   EXPECT_EQ(ClickCount(), 2);  // RESET, then YES
   EXPECT_FALSE(Shown(confirm()));
   EXPECT_TRUE(Shown(statistics()));

@@ -244,7 +244,7 @@ GameObject* MakeRoundItem(Scene& scene) {
 
   row->RoundNumberTxt = ui.Label(t, "RoundNumberTxt", "", {0, 12}, {kRoundColumnWidth, 60}, 44, Color::White(), true);
   FromRowLeft(row->RoundNumberTxt->rectTransform());
-  row->EndingTxt = ui.Label(t, "EndingTxt", "", {0, -36}, {kRoundColumnWidth + 10, 30}, 19, kHeaderColor, true);
+  row->EndingTxt = ui.Label(t, "EndingTxt", "", {0, -36}, {kRoundColumnWidth + 10, 30}, 24, kHeaderColor, true);
   FromRowLeft(row->EndingTxt->rectTransform());
   row->LaidOffColor = GameplayHUD::LaidOffMarkColor;
   row->Player1CardAnchor = ui.Rect(t, "Player1CardAnchor", {kPlayerCardsX, 0}, {1, 1});

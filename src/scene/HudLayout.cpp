@@ -176,7 +176,7 @@ void AddStatusAndResult(HudBuilder& b, GameplayHUD* hud, Transform* r) {
   // piles say nothing once a round is over; the flying score labels pass over it).
   hud->TxtStatusLine = b.Label(r, "TxtStatusLine", "", {0, -135}, {1400, 42}, kLineFont);
   hud->TxtDiscardMark =
-      b.Label(r, "TxtDiscardMark", "COMPUTER'S DISCARD", {-kStockX, -100}, {300, 34}, 22, kScoreColor, true);
+      b.Label(r, "TxtDiscardMark", "COMPUTER'S DISCARD", {-kStockX, -100}, {320, 36}, 24, kScoreColor, true);
   hud->TxtDiscardMark->gameObject->SetActive(false);
   Image* caption = b.Decoration(r, "ResultCaption", "", {0, 35}, {1460, 150}, kCaptionColor);
   Transform* c = &caption->gameObject->transform;

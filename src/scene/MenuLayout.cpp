@@ -311,9 +311,11 @@ PopupConfirmHUD* BuildConfirm(MenuUi& ui, Transform* canvas, const std::string& 
   auto* popup = f.root->AddComponent<PopupConfirmHUD>();
   popup->Background = f.background;
   popup->TxtQuestion = ui.Label(f.panel, "TxtQuestion", "", {0, 85}, {960, 180}, 60, kGold, true);
-  ui.MakeButton(f.panel, "BtnYes", "ui/button-red", "YES", {-200, -135}, {340, 125}, 52,
-                [popup] { popup->OnPressYes(); });
-  ui.MakeButton(f.panel, "BtnNo", "ui/button", "NO", {200, -135}, {340, 125}, 52, [popup] { popup->OnPressNo(); });
+  Button* yes = ui.MakeButton(f.panel, "BtnYes", "ui/button-red", "YES", {-200, -135}, {340, 125}, 52,
+                              [popup] { popup->OnPressYes(); });
+  Button* no =
+      ui.MakeButton(f.panel, "BtnNo", "ui/button", "NO", {200, -135}, {340, 125}, 52, [popup] { popup->OnPressNo(); });
+  MenuUi::Keys(f.root, {yes}, {no});
   f.root->SetActive(false);
   return popup;
 }
