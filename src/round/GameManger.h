@@ -7,9 +7,9 @@
 #include "cards/Card.h"
 #include "cards/Enums.h"
 #include "common/Singleton.h"
-#include "round/PublicMove.h"
 #include "engine/Render.h"
 #include "engine/Routine.h"
+#include "round/PublicMove.h"
 #include "storage/Records.h"
 #include "table/CardSkin.h"
 
@@ -50,6 +50,15 @@ class GameManger : public Singleton<GameManger> {
   // This round's draws, passes and discards in order, as both seats saw them; a
   // resumed round starts it afresh.
   std::vector<PublicMove> publicMoves;
+  // The commitment to this round's stock (round/DealCommitment.h): the stock
+  // in dealt order, its salt and the fingerprint the table shows before the deal.
+  std::vector<int32_t> dealtStock;
+  std::string dealSalt;
+  std::string dealFingerprint;
+  // Every move of this round for its stored record, kept only for a round
+  // dealt here: a resumed round's earlier moves are not known.
+  std::vector<RoundMove> roundMoves;
+  bool roundMovesKept = false;
 
   GameManger();
   ~GameManger() override;
@@ -92,6 +101,10 @@ class GameManger : public Singleton<GameManger> {
   void RandomCard();
   Routine SplitCard();
   void TransferCardToFaceUpStock();
+  // A fresh salt and the fingerprint of the stock as it lies now.
+  void CommitToDeal();
+  // One move for the round's record (kinds as RoundMove's).
+  void NoteMove(const Player* player, const char* kind, const Card* card);
 
   // Turns.
   void ChangeTurnTo(PlayTurn turn);
