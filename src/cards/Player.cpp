@@ -55,7 +55,7 @@ void Player::SetState(PlayerState value) {
 
 void Player::StartAiSteps(PlayerState newState) {
   Scene* scene = Scene::Current();
-  if (!scene) return;
+  if (!scene || MovesFromRecord) return;
   if (newState == PlayerState::Drawing)
     scene->StartRoutine(AiDrawing());
   else if (newState == PlayerState::Discarding)

@@ -3,7 +3,7 @@
 
 #include "engine/Math.h"
 
-enum class KeyCode { Escape, R, S, L, H, Space, Return, F1 };
+enum class KeyCode { Escape, R, S, L, H, Space, Return, F1, Right };
 
 // One frame's input, taken at the start of the frame. Pointer positions are
 // in screen pixels, origin at the top-left corner.

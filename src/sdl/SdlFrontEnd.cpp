@@ -67,6 +67,8 @@ std::optional<KeyCode> MapKey(SDL_Keycode key) {
       return KeyCode::Return;
     case SDLK_F1:
       return KeyCode::F1;
+    case SDLK_RIGHT:
+      return KeyCode::Right;
     default:
       return std::nullopt;
   }
