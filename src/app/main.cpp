@@ -23,6 +23,8 @@
 #include "round/GameManger.h"
 #include "round/RoundLine.h"
 #include "scene/GameScene.h"
+#include "screens/HUDManager.h"
+#include "screens/PopupCardDetailHUD.h"
 #include "sdl/CommandLine.h"
 #include "sdl/SdlAudio.h"
 #include "sdl/SdlFrontEnd.h"
@@ -44,8 +46,8 @@ constexpr uintmax_t kLogKeptBytes = 1u << 20;
 // The game's scene; with --demo the computer plays both seats, with a
 // recorded round in `replay` the record does. With --record, `rounds` is the
 // file opened for it. Gives the replay's driver, if any.
-RoundReplay* BuildScene(Scene& scene, const CommandLineOptions& options, std::ofstream rounds,
-                        const std::optional<RoundLine>& replay) {
+RoundReplay* BuildScene(Scene& scene, const CommandLineOptions& options, const std::string& dataDir,
+                        std::ofstream rounds, const std::optional<RoundLine>& replay) {
   SceneOptions sceneOptions;
   if (replay) {
     sceneOptions.startOnMainMenu = false;
@@ -59,6 +61,7 @@ RoundReplay* BuildScene(Scene& scene, const CommandLineOptions& options, std::of
     sceneOptions.startRoundDirectly = true;
   }
   GameSceneRefs refs = BuildGameScene(scene, sceneOptions);
+  if (refs.hud && refs.hud->PopupCardDetailHud) refs.hud->PopupCardDetailHud->ExportDir = dataDir;
   if (options.demo) {
     AiDifficult level = ParseDifficulty(*options.demo).value_or(AiDifficult::Normal);
     refs.gameManger->UpdateMatchSetting(
@@ -224,7 +227,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     Scene scene;
-    RoundReplay* replayer = BuildScene(scene, options, std::move(rounds), replay);
+    RoundReplay* replayer = BuildScene(scene, options, dataDir, std::move(rounds), replay);
     if (!options.openScreen.empty())
       scene.CreateObject("ScreenOpener")->AddComponent<ScreenOpener>()->Target = options.openScreen;
     // The sounds are synthesised once the table is on screen.
