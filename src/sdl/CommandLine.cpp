@@ -184,7 +184,7 @@ std::string ApplyArguments(const std::vector<std::string>& args, CommandLineOpti
     } else if (i + 1 < args.size()) {
       value = args[++i];
     } else {
-      return "option '" + name + "' requires " + (option->values > 1 ? "arguments" : "an argument");
+      return "option '" + name + "' requires an argument";
     }
     if (!option->set(o, value)) return std::string(option->rejection) + " '" + value + "' for '" + name + "'";
     for (int more = 1; option->argument && more < option->values; ++more) {

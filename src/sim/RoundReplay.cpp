@@ -149,8 +149,7 @@ void RoundReplay::Update() {
                "replay: the round ended with " + Describe(got) + ", the record with " + Describe(want));
     }
   }
-  if (QuitWhenDone && reported_ &&
-      (outcome_ == Outcome::Differed || !Line.Result || gm->CurrentState() == GameState::EndRound)) {
+  if (QuitWhenDone && reported_) {
     Platform::Current().Quit();
     return;
   }

@@ -23,7 +23,7 @@ class RoundReplay : public Behaviour {
   Text* Status = nullptr;  // the replay's line on the table, or none
   // Where the result line goes (the game prints it).
   std::function<void(const std::string&)> Report;
-  // Quit the game once the score board is up (a scripted run).
+  // Quit the game once the result is told (a scripted run).
   bool QuitWhenDone = false;
   // How long the next move may wait for its seat before the replay gives up.
   float StuckSeconds = 60;
