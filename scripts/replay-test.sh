@@ -13,8 +13,11 @@ trap 'rm -rf "$work"' EXIT INT TERM
 
 replay() {
   # $1 = file, $2 = line; the game's result line goes to $work/out.txt
+  # In a sanitizer build leaks are not checked here (the GL driver and D-Bus
+  # leak at exit, as in screenshot-test.sh): the exit status is the replay's.
   set +e
-  SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} SDL_RENDER_DRIVER=software \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} SDL_RENDER_DRIVER=software \
     xvfb-run -a -s "-screen 0 1280x720x24" \
     "$game" --data-dir "$work/data" --replay "$1" --round "$2" --after 600 >"$work/out.txt" 2>"$work/err.txt"
   status=$?
