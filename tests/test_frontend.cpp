@@ -116,12 +116,27 @@ TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
       {{"--open-screen"}, "option '--open-screen' requires an argument"},
       {{"--open-screen=nowhere"}, "no screen named 'nowhere' for '--open-screen'"},
       {{"--seed", "1", "--open-screen", ""}, "no screen named '' for '--open-screen'"},
+      {{"--verify-deal"}, "option '--verify-deal' requires an argument"},
+      {{"--verify-deal", "abc", "1 2"}, "option '--verify-deal' requires 3 arguments"},
+      {{"--round", "2"}, "option '--round' needs '--replay'"},
+      {{"--replay", "r.jsonl", "--round", "0"}, "invalid argument '0' for '--round'"},
   };
   for (const Case& c : cases) {
     auto p = ParseCommandLine(c.args);
     EXPECT_FALSE(p.ok()) << c.args[0];
     EXPECT_EQ(p.error, c.message);
   }
+}
+
+TEST(CommandLine, TheDealCheckTakesThreeArgumentsAndTheReplayARound) {
+  auto p = ParseCommandLine({"--verify-deal", "abc", "1 2 3", "00", "--seed", "4"});
+  ASSERT_TRUE(p.ok()) << p.error;
+  EXPECT_EQ(p.options.verifyDeal, (std::vector<std::string>{"abc", "1 2 3", "00"}));
+  EXPECT_EQ(p.options.seed, 4u);
+  p = ParseCommandLine({"--replay=r.jsonl", "--round", "3"});
+  ASSERT_TRUE(p.ok()) << p.error;
+  EXPECT_EQ(p.options.replay, "r.jsonl");
+  EXPECT_EQ(p.options.replayRound, 3);
 }
 
 TEST(CommandLine, HelpNamesEveryOption) {

@@ -20,8 +20,12 @@
 #include "engine/UI.h"
 #include "engine/WindowShape.h"
 #include "menus/ScreenOpener.h"
+#include "round/DealCommitment.h"
 #include "round/GameManger.h"
+#include "round/RoundLine.h"
 #include "scene/GameScene.h"
+#include "screens/HUDManager.h"
+#include "screens/PopupCardDetailHUD.h"
 #include "sdl/CommandLine.h"
 #include "sdl/SdlAudio.h"
 #include "sdl/SdlFrontEnd.h"
@@ -32,6 +36,7 @@
 #include "services/SessionScheduler.h"
 #include "sim/Demo.h"
 #include "sim/RoundRecorder.h"
+#include "sim/RoundReplay.h"
 #include "sim/Simulator.h"
 
 namespace {
@@ -39,10 +44,17 @@ namespace {
 constexpr const char* kProgram = "gin-rummy";
 constexpr uintmax_t kLogKeptBytes = 1u << 20;
 
-// The game's scene; with --demo the computer plays both seats.
-// With --record, `rounds` is the file opened for it.
-void BuildScene(Scene& scene, const CommandLineOptions& options, std::ofstream rounds) {
+// The game's scene; with --demo the computer plays both seats, with a
+// recorded round in `replay` the record does. With --record, `rounds` is the
+// file opened for it. Gives the replay's driver, if any.
+RoundReplay* BuildScene(Scene& scene, const CommandLineOptions& options, const std::string& dataDir,
+                        std::ofstream rounds, const std::optional<RoundLine>& replay) {
   SceneOptions sceneOptions;
+  if (replay) {
+    sceneOptions.startOnMainMenu = false;
+    sceneOptions.player1AI = true;
+    sceneOptions.player1Difficulty = replay->P1;
+  }
   if (options.demo) {
     AiDifficult level = ParseDifficulty(*options.demo).value_or(AiDifficult::Normal);
     sceneOptions.player1AI = true;
@@ -50,6 +62,7 @@ void BuildScene(Scene& scene, const CommandLineOptions& options, std::ofstream r
     sceneOptions.startRoundDirectly = true;
   }
   GameSceneRefs refs = BuildGameScene(scene, sceneOptions);
+  if (refs.hud && refs.hud->PopupCardDetailHud) refs.hud->PopupCardDetailHud->ExportDir = dataDir;
   if (options.demo) {
     AiDifficult level = ParseDifficulty(*options.demo).value_or(AiDifficult::Normal);
     refs.gameManger->UpdateMatchSetting(
@@ -68,6 +81,20 @@ void BuildScene(Scene& scene, const CommandLineOptions& options, std::ofstream r
   }
   if (!options.record.empty())
     scene.CreateObject("RoundRecorder")->AddComponent<RoundRecorder>()->WriteTo(std::move(rounds));
+  if (!replay) return nullptr;
+  GameObject* line = scene.CreateObject("TxtReplay", &refs.canvas->transform);
+  auto* rt = line->AddComponent<RectTransform>();
+  rt->sizeDelta = {1400, 50};
+  rt->anchoredPosition = {0, 505};
+  auto* text = line->AddComponent<Text>();
+  text->fontSize = 30;
+  text->color = {1, 0.9f, 0.4f, 1};
+  auto* driver = scene.CreateObject("RoundReplay")->AddComponent<RoundReplay>();
+  driver->Line = *replay;
+  driver->Status = text;
+  driver->Report = [](const std::string& result) { std::cout << result << std::endl; };
+  driver->QuitWhenDone = options.frames || options.after;
+  return driver;
 }
 
 int RunSimulate(const CommandLineOptions& options) {
@@ -123,6 +150,22 @@ int main(int argc, char** argv) {
   }
   if (options.arrange) return RunArrangeCommand(*options.arrange, std::cout, std::cerr);
   if (options.simulate) return RunSimulate(options);
+  if (!options.verifyDeal.empty()) {
+    if (options.verifyDeal.size() != 3) {
+      std::cerr << kProgram << ": option '--verify-deal' requires 3 arguments\n";
+      return 2;
+    }
+    return Deal::RunVerify(options.verifyDeal[0], options.verifyDeal[1], options.verifyDeal[2], std::cout, std::cerr);
+  }
+  std::optional<RoundLine> replay;
+  if (!options.replay.empty()) {
+    std::string error;
+    replay = ReadRoundLine(options.replay, options.replayRound.value_or(1), error);
+    if (!replay) {
+      std::cerr << kProgram << ": " << error << '\n';
+      return 1;
+    }
+  }
 
   Debug::SetVerbose(options.verbose || options.debug);
   gDebugMode = options.debug;
@@ -152,9 +195,9 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  // A demo plays matches of its own: the player's saved round, history and
-  // statistics stay as they are.
-  Preferences::SetStore(options.demo ? PrefStore::InMemory() : PrefStore::OpenFile(dataDir));
+  // A demo plays matches of its own and a replay its one round: the player's
+  // saved round, history and statistics stay as they are.
+  Preferences::SetStore(options.demo || replay ? PrefStore::InMemory() : PrefStore::OpenFile(dataDir));
   if (options.seed)
     Random::Seed(*options.seed);
   else
@@ -185,13 +228,14 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     Scene scene;
-    BuildScene(scene, options, std::move(rounds));
+    RoundReplay* replayer = BuildScene(scene, options, dataDir, std::move(rounds), replay);
     if (!options.openScreen.empty())
       scene.CreateObject("ScreenOpener")->AddComponent<ScreenOpener>()->Target = options.openScreen;
     // The sounds are synthesised once the table is on screen.
     status = frontEnd.Run(scene, [&] {
       if (!frontEnd.audio().Open()) Debug::Log("no sound device: playing silently");
     });
+    if (status == 0 && replayer && replayer->Result() == RoundReplay::Outcome::Differed) status = 1;
   }
   Platform::Set(nullptr);
   Preferences::Save();

@@ -55,7 +55,7 @@ void Player::SetState(PlayerState value) {
 
 void Player::StartAiSteps(PlayerState newState) {
   Scene* scene = Scene::Current();
-  if (!scene) return;
+  if (!scene || MovesFromRecord) return;
   if (newState == PlayerState::Drawing)
     scene->StartRoutine(AiDrawing());
   else if (newState == PlayerState::Discarding)
@@ -107,10 +107,11 @@ void Player::Discard(CardController* cardController, std::function<void()> onCon
   if (!cardController || it == Cards.end()) return;
   cardController->CanSelect = false;
   SoundManager::Instance()->PlaySoundEffect(SoundItem::TouchCard);
+  if (!declaring_) gm->NoteMove(this, "D", cardController->Card());
   if (gm->onDiscard && !declaring_) gm->onDiscard(this, cardController->Card());
   if (const Card* card = cardController->Card())
-    gm->publicMoves.push_back({PlayerName, PublicMove::Kind::Discard, card->ID,
-                               gm->faceUpCards.empty() ? 0 : gm->faceUpCards.back()->ID});
+    gm->publicMoves.push_back(
+        {PlayerName, PublicMove::Kind::Discard, card->ID, gm->faceUpCards.empty() ? 0 : gm->faceUpCards.back()->ID});
   Cards.erase(it);
   gm->RecieveCardToFaceupStock(cardController, [this, onConplete = std::move(onConplete)] {
     CompleteTurn();
@@ -217,6 +218,7 @@ void Player::CallKnock() {
   CardController* card = last ? GetCardControllerByID(last->ID) : nullptr;
   if (!card) return;
   gm->PlayerCallKnock = this;
+  gm->NoteMove(this, "K", last);
   if (gm->onDeclare) gm->onDeclare(this, "K", last);
   declaring_ = true;
   Discard(card, [gm] { gm->SetCurrentState(GameState::LayOff); });
@@ -232,6 +234,7 @@ void Player::CallKnock() {
 void Player::CallGin() {
   GameManger* gm = GameManger::Instance();
   gm->PlayerCallKnock = this;
+  gm->NoteMove(this, "G", nullptr);
   if (gm->onDeclare) gm->onDeclare(this, "G", LastCard());
   GameplayHUD* hud = TableHud();
   if (hud) hud->EnablePlayer1GinButton(false);
@@ -260,6 +263,7 @@ void Player::CallGin() {
 void Player::CallBigGin() {
   GameManger* gm = GameManger::Instance();
   gm->PlayerCallKnock = this;
+  gm->NoteMove(this, "B", nullptr);
   if (gm->onDeclare) gm->onDeclare(this, "B", nullptr);
   if (GameplayHUD* hud = TableHud()) hud->EnablePlayer1BigGinButton(false);
   gm->SetCurrentState(GameState::Knocking);

@@ -18,6 +18,9 @@ class CardController;
 class Player : public Behaviour {
  public:
   bool AI = false;
+  // A replayed seat: not the user's (AI is set), and its moves come from a
+  // record instead of the computer's steps.
+  bool MovesFromRecord = false;
   AiDifficult Diff = AiDifficult::Easy;
   PlayTurn PlayerName = PlayTurn::Prepare;
   std::vector<CardController*> Cards;

@@ -21,6 +21,8 @@ constexpr double kDrawToEndRoundSeconds = 4.0;
 // ---------- the computer ----------
 // The computer's pause before each draw or discard it makes.
 constexpr double kComputerStepSeconds = 0.25;
+// A replayed move waits as long after its seat is ready as the computer's step.
+constexpr double kReplayStepSeconds = kComputerStepSeconds;
 
 // ---------- the table ----------
 // A card's flight to its slot, pile or hand.

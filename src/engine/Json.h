@@ -39,10 +39,20 @@ struct Range {
   int32_t max = std::numeric_limits<int32_t>::max();
 };
 
+// Marks a member added to a record after its first files were written: it is
+// left out of the text while empty, so a record without it is written exactly
+// as before.
+struct OmittedWhenEmpty {};
+inline constexpr OmittedWhenEmpty kOmittedWhenEmpty{};
+
 // A stored member of the record type R: its name in the text and the member.
 template <class R, class T>
 struct Field {
   constexpr Field(const char* n, T R::*m) : name(n), member(m) {}
+  constexpr Field(const char* n, T R::*m, OmittedWhenEmpty) requires requires(const T& t) {
+    t.empty();
+  } : name(n), member(m), omittedWhenEmpty(true) {
+  }
   constexpr Field(const char* n, T R::*m, bool (*g)(const Value&, T&)) : name(n), member(m), get(g) {}
   constexpr Field(const char* n, T R::*m, Range r) requires std::is_same_v<T, int32_t> : name(n), member(m), range(r) {}
 
@@ -52,6 +62,7 @@ struct Field {
   // still keeps its default.
   bool (*get)(const Value&, T&) = nullptr;
   Range range;
+  bool omittedWhenEmpty = false;
 };
 
 // The stored members of a record type: see above.
@@ -155,6 +166,8 @@ void PutText(std::string& out, const R& record) {
   out += '{';
   bool first = true;
   auto put = [&](const auto& field) {
+    if constexpr (requires { (record.*field.member).empty(); })
+      if (field.omittedWhenEmpty && (record.*field.member).empty()) return;
     out += first ? "\"" : ",\"";
     first = false;
     out += field.name;

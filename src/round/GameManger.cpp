@@ -14,6 +14,7 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "round/DealCommitment.h"
 #include "screens/GameplayHUD.h"
 #include "screens/HUDManager.h"
 #include "services/SoundManager.h"
@@ -245,8 +246,24 @@ void GameManger::CreateStock() {
   faceDownCards.clear();
   faceUpCards.clear();
   publicMoves.clear();
+  roundMoves.clear();
+  roundMovesKept = true;
   for (const Card& c : allCardData) faceDownCards.push_back(&c);
   for (int pass = 0; pass < ShufflePassCount; ++pass) RandomCard();
+  CommitToDeal();
+}
+
+void GameManger::CommitToDeal() {
+  dealtStock = Deal::DealtOrder(faceDownCards);
+  // From the system, never from Random: the seeded source decides the deals.
+  dealSalt = Deal::NewSalt();
+  dealFingerprint = Deal::Fingerprint(dealtStock, dealSalt);
+  if (Scene* s = Scene::Current()) s->dirty = true;
+}
+
+void GameManger::NoteMove(const Player* player, const char* kind, const Card* card) {
+  if (!roundMovesKept || !player) return;
+  roundMoves.push_back({player->PlayerName, kind, card ? card->ID : 0});
 }
 
 void GameManger::RandomCard() {

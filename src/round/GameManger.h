@@ -54,6 +54,15 @@ class GameManger : public Singleton<GameManger> {
   // The cards the defender laid off, by RoundID, for this match's rounds played
   // in this run: only shown (the table's caption, the board's rows), never stored.
   std::map<int32_t, std::vector<int32_t>> LaidOffByRound;
+  // The commitment to this round's stock (round/DealCommitment.h): the stock
+  // in dealt order, its salt and the fingerprint the table shows before the deal.
+  std::vector<int32_t> dealtStock;
+  std::string dealSalt;
+  std::string dealFingerprint;
+  // Every move of this round for its stored record, kept only for a round
+  // dealt here: a resumed round's earlier moves are not known.
+  std::vector<RoundMove> roundMoves;
+  bool roundMovesKept = false;
 
   GameManger();
   ~GameManger() override;
@@ -96,6 +105,10 @@ class GameManger : public Singleton<GameManger> {
   void RandomCard();
   Routine SplitCard();
   void TransferCardToFaceUpStock();
+  // A fresh salt and the fingerprint of the stock as it lies now.
+  void CommitToDeal();
+  // One move for the round's record (kinds as RoundMove's).
+  void NoteMove(const Player* player, const char* kind, const Card* card);
 
   // Turns.
   void ChangeTurnTo(PlayTurn turn);

@@ -46,6 +46,9 @@ void GameManger::FillGameDataToSave(GameData& data) const {
   data.RoundID = roundId;
   data.CurrentGameState = currentState;
   data.TotalPassCount = TotalPassCount;
+  data.DealtStock = dealtStock;
+  data.Salt = dealSalt;
+  data.DealFingerprint = dealFingerprint;
   if (currentState == GameState::SplitCard) {
     // The position after the deal, dealt on a copy: the user gets the odd
     // cards from the top, the computer the even ones, then the upcard. Cards
@@ -118,6 +121,20 @@ void GameManger::LoadAndInitGameSave() {
   roundId = data.RoundID;
   LaidOffByRound.erase(LaidOffByRound.lower_bound(roundId), LaidOffByRound.end());
   RoundWins = std::move(history);
+  // The deal's commitment comes along when the save has a sound one; the
+  // moves before the save are not known.
+  roundMoves.clear();
+  roundMovesKept = false;
+  if (const char* problem = DealProblem(data.DealtStock, data.Salt, data.DealFingerprint)) {
+    Debug::LogWarning(std::string("Resume: the saved deal left out (") + problem + ")");
+    dealtStock.clear();
+    dealSalt.clear();
+    dealFingerprint.clear();
+  } else {
+    dealtStock = data.DealtStock;
+    dealSalt = data.Salt;
+    dealFingerprint = data.DealFingerprint;
+  }
   CaculatePlayerPoint();
 
   for (int32_t id : data.FaceDownStock) faceDownCards.push_back(GetCardDataById(id));

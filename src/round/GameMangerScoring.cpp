@@ -141,6 +141,10 @@ void GameManger::SaveRoundScore(RoundWin& roundWin) {
   };
   listHand(Player_1, roundWin.ListCardPlayer_1);
   listHand(Player_2, roundWin.ListCardPlayer_2);
+  roundWin.DealtStock = dealtStock;
+  roundWin.Salt = dealSalt;
+  roundWin.DealFingerprint = dealFingerprint;
+  if (roundMovesKept) roundWin.Moves = roundMoves;
 
   // A resumed round replays its ending; its record is already in the history.
   for (const RoundWin& r : RoundWins)

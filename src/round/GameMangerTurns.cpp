@@ -44,6 +44,7 @@ void GameManger::DrawCardToPlayer(StockType type) {
     if (cc) cc->transform().SetPosition(Stock->transform().position());
     if (faceDownCards.empty()) Stock->EnableCardBackSprite(false);
   }
+  NoteMove(player, type == StockType::FaceUp ? "U" : "S", drawn);
   if (onDraw) onDraw(player, type, drawn);
   if (cc) {
     cc->SetCardStatus(player->PlayerName == PlayTurn::Player1 ? CardStatus::FaceUp : CardStatus::FaceDown);
@@ -62,6 +63,7 @@ const Card* GameManger::GetLastCardFromStock(StockType type) const {
 
 void GameManger::Pass() {
   Player* player = CurrentPlayerCanPlay();
+  NoteMove(player, "P", nullptr);
   if (onPass) onPass(player);
   publicMoves.push_back(
       {player->PlayerName, PublicMove::Kind::Pass, 0, faceUpCards.empty() ? 0 : faceUpCards.back()->ID});

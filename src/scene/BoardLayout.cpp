@@ -52,11 +52,19 @@ constexpr Vector2 kButtonSize{340, 100};
 
 // The detail popup: large cards, each hand spread over its own panel.
 constexpr Vector2 kDetailPanel{1800, 1000};
-constexpr Vector2 kHandPanel{1640, 300};
-constexpr float kComputerHandY = 250;
-constexpr float kPlayerHandY = -150;
+constexpr Vector2 kHandPanel{1640, 280};
+constexpr float kComputerHandY = 260;
+constexpr float kPlayerHandY = -140;
 constexpr Vector2 kBigCard{180, 252};
 constexpr Vector2 kShadowOffset{7, -9};
+// The deal's lines under the user's hand, the buttons and the check along the bottom.
+constexpr float kDealY = kPlayerHandY - kHandPanel.y / 2 - 4;
+constexpr int kDealFont = 24;
+constexpr int kExportFont = 24;
+constexpr float kCloseX = -640;
+constexpr float kExportX = -270;
+constexpr float kDealInfoX = -60;
+constexpr float kDealInfoWidth = 900;
 
 constexpr Color kHeaderColor{0.95f, 0.85f, 0.55f, 1};
 constexpr Color kTotalColor{1.0f, 0.86f, 0.35f, 1};
@@ -119,9 +127,22 @@ PopupCardDetailHUD* BuildCardDetail(Ui& ui, Transform* canvas, const std::string
   LeftPivot(popup->AnchorPlayer2);
   for (int i = 0; i < kRowCards; ++i) popup->Cards.push_back(MakeCardItem(ui, r, i));
 
-  Button* close =
-      ui.MakeButton(r, "BtnClose", "ui/button-red", "CLOSE", {0, -kDetailPanel.y / 2 + 80}, kButtonSize, 40);
+  // The deal under the hands; the buttons, both fingerprints and the export's
+  // message along the bottom.
+  popup->TxtDeal = ui.Label(r, "TxtDeal", "", {0, kDealY}, {kHandPanel.x, 96}, kDealFont, Color::White(), false,
+                            TextAnchor::UpperLeft);
+  popup->TxtDeal->rectTransform()->pivot = {0.5f, 1};
+  const float bottomY = -kDetailPanel.y / 2 + 62;
+  Button* close = ui.MakeButton(r, "BtnClose", "ui/button-red", "CLOSE", {kCloseX, bottomY}, kButtonSize, 40);
   close->AddListener([popup] { popup->OnButtonClosePress(); });
+  popup->BtnExport = ui.MakeButton(r, "BtnExport", "ui/button", "EXPORT", {kExportX, bottomY}, kButtonSize, 40);
+  popup->BtnExport->AddListener([popup] { popup->OnButtonExportPress(); });
+  popup->TxtDealCheck = ui.Label(r, "TxtDealCheck", "", {kDealInfoX, bottomY + 22}, {kDealInfoWidth, 56}, kDealFont,
+                                 kHeaderColor, false, TextAnchor::MiddleLeft);
+  LeftPivot(popup->TxtDealCheck->rectTransform());
+  popup->TxtExport = ui.Label(r, "TxtExport", "", {kDealInfoX, bottomY - 30}, {kDealInfoWidth, 50}, kExportFont,
+                              Color::White(), false, TextAnchor::MiddleLeft);
+  LeftPivot(popup->TxtExport->rectTransform());
   root->gameObject->AddComponent<DialogButtons>();  // covers the board; Escape is its own
 
   root->gameObject->SetActive(false);

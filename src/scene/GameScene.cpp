@@ -145,6 +145,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const SceneOptions& options) {
 
   // The screens start before the seats, so the hands' roots are placed first.
   BuildGameplayHud(scene, refs);
+  BuildDealFingerprint(scene, refs);
   BuildRoundScoreBoard(scene, refs);
   BuildMenus(scene, refs);
   if (!options.startOnMainMenu) {

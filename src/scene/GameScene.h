@@ -55,6 +55,8 @@ GameSceneRefs BuildGameScene(Scene& scene, const SceneOptions& options = {});
 
 // Builders of the screens' parts, each in its own file; the table builder calls them.
 void BuildGameplayHud(Scene& scene, GameSceneRefs& refs);
+// The deal's fingerprint on the table.
+void BuildDealFingerprint(Scene& scene, GameSceneRefs& refs);
 // The round score board, the card detail popup and their round rows.
 void BuildRoundScoreBoard(Scene& scene, GameSceneRefs& refs);
 GameObject* MakeRoundItem(Scene& scene);

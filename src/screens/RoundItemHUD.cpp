@@ -94,6 +94,6 @@ void RoundItemHUD::OnShowCardDetailPress() {
   if (!popup) return;
   if (manager->GameplayHud && manager->GameplayHud->PopupRoundScore)
     manager->GameplayHud->PopupRoundScore->EnableRoot(false);
-  popup->UpdateCard(currentRoundWin->ListCardPlayer_1, currentRoundWin->ListCardPlayer_2);
+  popup->ShowRound(*currentRoundWin);
   popup->Active();
 }

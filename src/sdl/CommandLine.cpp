@@ -80,6 +80,10 @@ bool ReminderId(CommandLineOptions& o, const std::string& v) {
   o.showReminder = id;
   return true;
 }
+bool DealArgument(CommandLineOptions& o, const std::string& v) {
+  o.verifyDeal.push_back(v);
+  return true;
+}
 bool AdvertFailures(CommandLineOptions& o, const std::string& v) { return ParseNumber(v, o.adsFailLoads); }
 bool Screen(CommandLineOptions& o, const std::string& v) {
   if (!ScreenOpener::IsKnown(v)) return false;
@@ -118,6 +122,15 @@ const CommandLineOption kOptions[] = {
     {"--target", "POINTS", "match target for --matches (default 100)", PositiveCount<&O::target>},
     {"--record", "FILE", "append one JSON line per finished round to FILE", NonEmptyText<&O::record>},
     {"--demo", "LEVEL", "watch the computer play both seats at LEVEL in the window", LevelName<&O::demo>},
+    {"--replay", "FILE",
+     "play a recorded round (a line of a --record file, or one exported from the\n"
+     "card detail) in the window: Space pauses, Right plays the next move",
+     NonEmptyText<&O::replay>},
+    {"--round", "N", "with --replay, the round on line N of FILE (default 1)", PositiveCount<&O::replayRound>},
+    {"--verify-deal", "FINGERPRINT \"STOCK\" SALT",
+     "check that the card IDs of STOCK in dealt order and the hex SALT give\n"
+     "the FINGERPRINT shown before the deal; exit 0 on a match, 1 if not",
+     DealArgument, "invalid argument", 0, 3},
     {"--push-message", "FROM", "leave a push message from FROM for the running game and exit",
      AnyText<&O::pushMessage>},
     {"--show-reminder", "ID",
@@ -174,6 +187,12 @@ std::string ApplyArguments(const std::vector<std::string>& args, CommandLineOpti
       return "option '" + name + "' requires an argument";
     }
     if (!option->set(o, value)) return std::string(option->rejection) + " '" + value + "' for '" + name + "'";
+    for (int more = 1; option->argument && more < option->values; ++more) {
+      if (i + 1 >= args.size())
+        return "option '" + name + "' requires " + std::to_string(option->values) + " arguments";
+      value = args[++i];
+      if (!option->set(o, value)) return std::string(option->rejection) + " '" + value + "' for '" + name + "'";
+    }
   }
   return "";
 }
@@ -195,6 +214,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   result.error = ApplyArguments(args, result.options);
   const CommandLineOptions& o = result.options;
   if (result.ok() && o.frames && o.after) result.error = "options '--frames' and '--after' cannot be combined";
+  if (result.ok() && o.replayRound && o.replay.empty()) result.error = "option '--round' needs '--replay'";
+  if (result.ok() && o.verifyDeal.size() > 3) result.error = "option '--verify-deal' given twice";
   return result;
 }
 

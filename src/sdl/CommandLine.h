@@ -29,6 +29,12 @@ struct CommandLineOptions {
   std::string record;         // one JSON line per finished round
   // The window with the computer playing both seats at this level.
   std::optional<std::string> demo;
+  // A check of a deal: the fingerprint, the stock and the salt, as given.
+  std::vector<std::string> verifyDeal;
+  // A recorded round (a line of a --record file) played in the window; the
+  // first line, or line `replayRound` (from 1).
+  std::string replay;
+  std::optional<int> replayRound;
   // Online services: a push message to leave for a running game, then exit;
   // advert loads to fail; seconds before the first advert may show.
   std::optional<std::string> pushMessage;
@@ -56,6 +62,8 @@ struct CommandLineOption {
   bool (*set)(CommandLineOptions& options, const std::string& value);
   const char* rejection = "invalid argument";  // how an invalid value is reported
   char shortName = 0;                          // a flag also given as "-h"
+  // The arguments that follow the option; `set` is called with each in turn.
+  int values = 1;
 };
 
 std::span<const CommandLineOption> CommandLineOptionTable();

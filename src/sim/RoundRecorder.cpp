@@ -55,7 +55,7 @@ void RoundRecorder::Update() {
     line["P1"] = static_cast<int>(gm->Player_1->Diff);
     line["P2"] = static_cast<int>(gm->Player_2->Diff);
     line["Moves"] = moves_;
-    line["RoundWin"] = ToJson(gm->RoundWins.back());
+    line["RoundWin"] = ToJson(gm->RoundWins.back().Result());
     out_ << line.dump() << '\n';
     out_.flush();
   }

@@ -298,7 +298,8 @@ bool Simulation::WriteRecord(const std::vector<int>& stock, bool endless) {
   line["P1"] = static_cast<int>(config_.p1);
   line["P2"] = static_cast<int>(config_.p2);
   line["Moves"] = moves_;
-  line["RoundWin"] = endless ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(ToJson(gm_->RoundWins.back()));
+  line["RoundWin"] =
+      endless ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(ToJson(gm_->RoundWins.back().Result()));
   *record_ << line.dump() << '\n';
   if (*record_) return true;
   Fail("cannot write to " + config_.recordFile);

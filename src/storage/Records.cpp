@@ -36,6 +36,52 @@ const char* RoundWinProblem(const RoundWin& round, const std::vector<RoundWin>& 
   return nullptr;
 }
 
+void PutText(std::string& out, const RoundMove& move) {
+  out += '[';
+  Json::PutText(out, move.Seat);
+  out += ',';
+  Json::PutText(out, move.Kind);
+  if (move.HasCard()) {
+    out += ',';
+    Json::PutText(out, move.CardId);
+  }
+  out += ']';
+}
+
+bool Get(const Json::Value& element, RoundMove& out) {
+  RoundMove move;
+  if (!element.is_array() || element.size() < 2 || !Json::Get(element[0], move.Seat) ||
+      !Json::Get(element[1], move.Kind))
+    return false;
+  if (!InRange(move.Seat, PlayTurn::Player1, PlayTurn::Player2)) return false;
+  static const std::array<std::string, 7> kKinds{"U", "S", "P", "D", "K", "G", "B"};
+  if (std::find(kKinds.begin(), kKinds.end(), move.Kind) == kKinds.end()) return false;
+  if (element.size() != (move.HasCard() ? 3u : 2u)) return false;
+  if (move.HasCard() && (!Json::Get(element[2], move.CardId) || move.CardId < 0 || move.CardId > kCardCount))
+    return false;
+  out = std::move(move);
+  return true;
+}
+
+const char* DealProblem(const std::vector<int32_t>& dealtStock, const std::string& salt,
+                        const std::string& fingerprint) {
+  if (dealtStock.empty() && salt.empty() && fingerprint.empty()) return nullptr;
+  if (dealtStock.size() != static_cast<size_t>(kCardCount)) return "a dealt stock that does not hold the 52 cards";
+  std::array<bool, kCardCount + 1> seen{};
+  for (int32_t id : dealtStock) {
+    if (!IsValidCardId(id) || seen[static_cast<size_t>(id)]) return "a dealt stock that does not hold the 52 cards";
+    seen[static_cast<size_t>(id)] = true;
+  }
+  auto hex = [](const std::string& text, size_t digits) {
+    return text.size() == digits && std::all_of(text.begin(), text.end(), [](char c) {
+             return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+  };
+  if (!hex(salt, 32)) return "a salt that is not 32 hex digits";
+  if (!hex(fingerprint, 12)) return "a fingerprint that is not 12 hex digits";
+  return nullptr;
+}
+
 bool GetPlausibleRounds(const Json::Value& v, std::vector<RoundWin>& rounds) {
   if (!v.is_array()) return false;
   rounds.clear();
@@ -44,10 +90,19 @@ bool GetPlausibleRounds(const Json::Value& v, std::vector<RoundWin>& rounds) {
   for (const auto& element : v) {
     RoundWin round;
     const char* problem = Json::Get(element, round) ? RoundWinProblem(round, rounds) : "not a readable round";
-    if (problem)
+    if (problem) {
       Debug::LogWarning("Round history: round at index " + std::to_string(index) + " dropped (" + problem + ")");
-    else
+    } else {
+      // A deal that cannot be opened is left out; the round's result still counts.
+      if (const char* deal = DealProblem(round.DealtStock, round.Salt, round.DealFingerprint)) {
+        Debug::LogWarning("Round history: the deal of the round at index " + std::to_string(index) + " left out (" +
+                          deal + ")");
+        round.DealtStock.clear();
+        round.Salt.clear();
+        round.DealFingerprint.clear();
+      }
       rounds.push_back(std::move(round));
+    }
     ++index;
   }
   return true;

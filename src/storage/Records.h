@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -31,11 +32,31 @@ struct GameData {
   int32_t TotalPassCount = 0;
   GameState CurrentGameState = GameState::Prepare;
   PlayerStatus CurrentPlayerCanPlay;
+  // The round's commitment (see round/DealCommitment.h), kept so that a
+  // resumed round still opens it at its end; older saves have none.
+  std::vector<int32_t> DealtStock{};  // the 52 card IDs in dealt order
+  std::string Salt{};                 // hex
+  std::string DealFingerprint{};      // the hex digits shown before the deal
 
   friend bool operator==(const GameData&, const GameData&) = default;
 };
 
+// One move of a round: [seat, kind] for a pass ("P"), a gin before the draw
+// ("G") or a big gin ("B"); [seat, kind, card ID] for a draw from the upcard
+// ("U") or the stock ("S"), a discard ("D") and a knock ("K", its discard).
+// The form of the moves of a recorded round's line.
+struct RoundMove {
+  PlayTurn Seat = PlayTurn::Player1;
+  std::string Kind;
+  int32_t CardId = 0;
+
+  // Whether the kind carries a card ID in its stored form.
+  bool HasCard() const { return Kind != "P" && Kind != "G" && Kind != "B"; }
+  friend bool operator==(const RoundMove&, const RoundMove&) = default;
+};
+
 // One finished round: who won, how, and both hands in arrangement order.
+// Rounds stored by older versions have no deal and no moves.
 struct RoundWin {
   int32_t RoundID = 0;
   WinType Type = WinType::Knock;
@@ -44,7 +65,19 @@ struct RoundWin {
   int32_t Bonus = 0;
   std::vector<CardRounsScore> ListCardPlayer_1;
   std::vector<CardRounsScore> ListCardPlayer_2;
+  // The deal's commitment, opened: as GameData's members of the same names.
+  std::vector<int32_t> DealtStock{};
+  std::string Salt{};
+  std::string DealFingerprint{};
+  // Every move from the first draw to the declaration; empty for a round
+  // resumed from the store, whose earlier moves were not kept.
+  std::vector<RoundMove> Moves{};
 
+  // The round's result alone: what older versions stored and what a recorded
+  // round's line holds.
+  RoundWin Result() const {
+    return {RoundID, Type, PlayerWin, WinDeadwood, Bonus, ListCardPlayer_1, ListCardPlayer_2, {}, {}, {}, {}};
+  }
   friend bool operator==(const RoundWin&, const RoundWin&) = default;
 };
 
@@ -134,8 +167,17 @@ struct Json::Fields<GameData> {
                                    Field{"TurnNumber", &GameData::TurnNumber, Stored::kTurnNumber},
                                    Field{"TotalPassCount", &GameData::TotalPassCount, Stored::kPassCount},
                                    Field{"CurrentGameState", &GameData::CurrentGameState},
-                                   Field{"CurrentPlayerCanPlay", &GameData::CurrentPlayerCanPlay}};
+                                   Field{"CurrentPlayerCanPlay", &GameData::CurrentPlayerCanPlay},
+                                   Field{"DealtStock", &GameData::DealtStock, Json::kOmittedWhenEmpty},
+                                   Field{"Salt", &GameData::Salt, Json::kOmittedWhenEmpty},
+                                   Field{"DealFingerprint", &GameData::DealFingerprint, Json::kOmittedWhenEmpty}};
 };
+
+// A move as the array of its stored form.
+void PutText(std::string& out, const RoundMove& move);
+// One move; false when the value is not a move of a seat (1 or 2) of a known
+// kind, with a card ID of 0..52 where its kind carries one.
+bool Get(const Json::Value& v, RoundMove& move);
 
 template <>
 struct Json::Fields<RoundWin> {
@@ -145,8 +187,19 @@ struct Json::Fields<RoundWin> {
                                    Field{"WinDeadwood", &RoundWin::WinDeadwood, Stored::kPoints},
                                    Field{"Bonus", &RoundWin::Bonus, Stored::kPoints},
                                    Field{"ListCardPlayer_1", &RoundWin::ListCardPlayer_1},
-                                   Field{"ListCardPlayer_2", &RoundWin::ListCardPlayer_2}};
+                                   Field{"ListCardPlayer_2", &RoundWin::ListCardPlayer_2},
+                                   Field{"DealtStock", &RoundWin::DealtStock, Json::kOmittedWhenEmpty},
+                                   Field{"Salt", &RoundWin::Salt, Json::kOmittedWhenEmpty},
+                                   Field{"DealFingerprint", &RoundWin::DealFingerprint, Json::kOmittedWhenEmpty},
+                                   Field{"Moves", &RoundWin::Moves, Json::kOmittedWhenEmpty}};
 };
+
+// Why a stored deal (the stock, the salt and the fingerprint of a round or a
+// saved round) cannot be opened, or nullptr when it can or there is none. A
+// stock must hold the 52 cards once each, the salt 32 hex digits and the
+// fingerprint 12.
+const char* DealProblem(const std::vector<int32_t>& dealtStock, const std::string& salt,
+                        const std::string& fingerprint);
 
 // A stored history comes from outside: rounds that are not readable or not
 // plausible are dropped one by one (one log line each), the rest are kept.
