@@ -83,6 +83,11 @@ fi
 # shellcheck disable=SC2086 # $as_player is meant to split
 check "a data directory that is not writable" 0 "Progress cannot be saved: $readonly_dir is not writable" \
   env SDL_VIDEODRIVER=dummy $as_player "$game" --data-dir "$readonly_dir" --screenshot "$shots/notice.png" --after 2
+if [ "$(grep -c . "$work/stderr")" != 1 ]; then
+  echo "FAIL: a data directory that is not writable: more than the one message" >&2
+  sed 's/^/  stderr: /' "$work/stderr" >&2
+  failures=$((failures + 1))
+fi
 check "a writable data directory" 0 "!Progress" \
   env SDL_VIDEODRIVER=dummy "$game" --data-dir "$work/data" --screenshot "$shots/menu.png" --after 2
 

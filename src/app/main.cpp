@@ -205,17 +205,18 @@ int main(int argc, char** argv) {
     std::cerr << kProgram << ": " << error << '\n';
     return 1;
   }
-  OpenLog(dataDir);
+  // The log lives there too: where nothing can be written, the player reads
+  // one message about the directory (below), not a second one about the log.
+  std::string saveProblem = Startup::DataDirWriteProblem(dataDir);
+  if (saveProblem.empty()) OpenLog(dataDir);
   Debug::Log(std::string(kProgram) + " " + GINRUMMY_VERSION + " starting, data in " + dataDir);
   if (options.showReminder) return RunShowReminder(dataDir, *options.showReminder);
-  // A demo keeps its matches in memory: only a real game needs the directory.
-  if (!options.demo) {
-    std::string problem = Startup::DataDirProblem(dataDir);
-    if (!problem.empty()) {
-      std::cerr << kProgram << ": " << problem << '\n';
-      Debug::LogError(problem);
-      Startup::SetMenuNotice(std::move(problem));
-    }
+  if (saveProblem.empty()) saveProblem = Startup::DataDirSpaceProblem(dataDir);
+  // A demo keeps its matches in memory: only a real game saves there.
+  if (!options.demo && !saveProblem.empty()) {
+    std::cerr << kProgram << ": " << saveProblem << '\n';
+    Debug::LogError(saveProblem);
+    Startup::SetMenuNotice(std::move(saveProblem));
   }
   std::ofstream rounds;
   if (!options.record.empty()) {

@@ -40,8 +40,12 @@ int TryWrite(const std::string& dir) {
 }
 }  // namespace
 
-std::string DataDirProblem(const std::string& dir) {
-  if (const int err = TryWrite(dir); err != 0) return WriteProblem(dir, err);
+std::string DataDirWriteProblem(const std::string& dir) {
+  const int err = TryWrite(dir);
+  return err != 0 ? WriteProblem(dir, err) : std::string();
+}
+
+std::string DataDirSpaceProblem(const std::string& dir) {
   struct statvfs fs {};
   if (::statvfs(dir.c_str(), &fs) == 0) {
     const uintmax_t freeBytes = uintmax_t{fs.f_bavail} * fs.f_frsize;
@@ -49,6 +53,11 @@ std::string DataDirProblem(const std::string& dir) {
       return "Progress may not be saved: only " + std::to_string(freeBytes / 1024) + " KB free for " + dir;
   }
   return {};
+}
+
+std::string DataDirProblem(const std::string& dir) {
+  std::string problem = DataDirWriteProblem(dir);
+  return problem.empty() ? DataDirSpaceProblem(dir) : problem;
 }
 
 void SetMenuNotice(std::string text) { gMenuNotice = std::move(text); }
