@@ -29,8 +29,12 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_o
 for corpus in "$root"/fuzz/corpus/*/; do
   target=$(basename "$corpus")
   mkdir -p "$work/$target"
+  # The readers of JSON get its tokens and the stored member names to splice in.
+  dict=
+  [ "$target" = fuzz_cards ] || dict="-dict=$root/fuzz/json.dict"
   # New inputs go to the work directory (the first one named); the seeds stay as they are.
-  if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # shellcheck disable=SC2086 # $dict is empty or one word
+  if ! "$build/fuzz/$target" $dict -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$work/$target-" "$work/$target" "$corpus" >"$work/$target.log" 2>&1; then
     tail -n 60 "$work/$target.log" >&2
     echo "FAIL: $target: the input is in $work/$target-*" >&2
