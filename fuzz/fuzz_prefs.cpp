@@ -26,12 +26,15 @@ const std::string kRecordKeys[] = {
     DataManager::PlayerPreGameDataBackupKey,
 };
 
+// Resumed with the computer in both seats, the round goes on: something in
+// the saved state changes within half a minute of play.
 void ResumeOnTable() {
   Scene scene;
   scene.pendingInput.screenWidth = 1920;
   scene.pendingInput.screenHeight = 1080;
   SceneOptions options;
   options.startOnMainMenu = false;
+  options.player1AI = true;
   GameSceneRefs refs = BuildGameScene(scene, options);
   scene.Tick(1.0 / 60);
   refs.gameManger->LoadAndInitGameSave();
@@ -45,6 +48,12 @@ void ResumeOnTable() {
   if (seen.size() != 52) fuzz::Fail("a resumed table holds " + std::to_string(seen.size()) + " distinct cards");
   for (const auto& [id, count] : seen)
     if (count != 1) fuzz::Fail("card " + std::to_string(id) + " is in " + std::to_string(count) + " places");
+  const GameData resumed = refs.gameManger->CreateGameDataToSave();
+  for (double played = 0; played < 30; played += 0.5) {
+    scene.StepSeconds(0.5);
+    if (!(refs.gameManger->CreateGameDataToSave() == resumed)) return;
+  }
+  fuzz::Fail("a resumed round stood still for 30 s of play");
 }
 
 }  // namespace
