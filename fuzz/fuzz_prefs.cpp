@@ -1,7 +1,7 @@
 // prefs.json as the game opens it at start: the file, then every record the
 // game reads from it. Values that load survive a write and a new start
 // unchanged, and a saved round the menu would offer resumes into a table that
-// holds the 52 cards once each.
+// holds the 52 cards once each and plays on.
 #include <filesystem>
 #include <map>
 #include <string>
