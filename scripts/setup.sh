@@ -3,7 +3,8 @@
 # missing, configures the build directory once and builds what is out of date.
 # Usage: setup.sh [cmake --build target...]
 # Environment: GINRUMMY_BUILD_DIR (default: build), GINRUMMY_CMAKE_ARGS (extra
-# arguments for the first configure).
+# arguments for the first configure), GINRUMMY_EXTRA_PACKAGES (more Debian
+# packages, for the fuzz build), GINRUMMY_SETUP_NO_BUILD=1 (packages only).
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +13,7 @@ case $build in /*) ;; *) build="$root/$build" ;; esac
 
 packages="cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libcairo2-dev nlohmann-json3-dev
 libfontconfig-dev libdbus-1-dev nettle-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick
-xdotool"
+xdotool ${GINRUMMY_EXTRA_PACKAGES:-}"
 
 missing=
 for p in $packages; do
@@ -36,6 +37,8 @@ if [ -n "$missing" ]; then
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
   $sudo env DEBIAN_FRONTEND=noninteractive $install
 fi
+
+[ -z "${GINRUMMY_SETUP_NO_BUILD:-}" ] || exit 0
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   # shellcheck disable=SC2086 # the extra arguments are meant to split

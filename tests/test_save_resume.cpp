@@ -209,6 +209,41 @@ TEST_F(SaveResumeTest, LeftTheTableAfterTheUserDiscarded) {
   PlayOn();
 }
 
+// Saved while the seat's card is in flight (the seat is idle then): after a
+// draw it discards, after a discard the turn passes. The table stood still.
+TEST_F(SaveResumeTest, SavedWhileACardIsInFlight) {
+  for (bool drawn : {true, false}) {
+    SCOPED_TRACE(drawn ? "the drawn card in flight" : "the discarded card in flight");
+    Relaunch();
+    p2()->AI = false;
+    DealRound(PlayTurn::Player1);
+    gm()->DrawCardToPlayer(StockType::FaceUp);
+    if (!drawn) {
+      ASSERT_TRUE(WaitForState(p1(), PlayerState::Discarding));
+      p1()->Discard(p1()->Cards.front(), nullptr);
+    }
+    const GameData inFlight = gm()->CreateGameDataToSave();
+    ASSERT_EQ(inFlight.CurrentPlayerCanPlay.State, PlayerState::Idle);
+    const int turns = gm()->TurnNumber();
+
+    Relaunch();
+    p2()->AI = false;
+    Store(inFlight);
+    ASSERT_TRUE(DataManager::Instance()->HadSaveGame());
+    gm()->LoadAndInitGameSave();
+    EXPECT_TRUE(AllCardsOnce());
+    if (drawn) {
+      EXPECT_EQ(gm()->CurrentTurn(), PlayTurn::Player1);
+      EXPECT_EQ(p1()->State(), PlayerState::Discarding);
+      EXPECT_EQ(gm()->TurnNumber(), turns);
+    } else {
+      EXPECT_EQ(gm()->CurrentTurn(), PlayTurn::Player2);
+      EXPECT_EQ(p2()->State(), PlayerState::Drawing);
+      EXPECT_EQ(gm()->TurnNumber(), turns + 1);
+    }
+  }
+}
+
 TEST_F(SaveResumeTest, ClosedAfterAKnockResolvesItAgainAndRecordsItOnce) {
   for (bool recordedBeforeClosing : {false, true}) {
     SCOPED_TRACE(recordedBeforeClosing ? "closed during the score animation" : "closed before the lay-off");

@@ -1,8 +1,14 @@
 // gin-rummy: the desktop game. Parses the command line, opens the window and
 // runs the one scene until the player quits.
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -10,6 +16,7 @@
 #include <vector>
 
 #include "cards/CardNotation.h"
+#include "common/StartupChecks.h"
 #include "engine/Log.h"
 #include "engine/Options.h"
 #include "engine/Platform.h"
@@ -29,6 +36,7 @@
 #include "sdl/CommandLine.h"
 #include "sdl/SdlAudio.h"
 #include "sdl/SdlFrontEnd.h"
+#include "sdl/art/Fonts.h"
 #include "services/DbusNotifier.h"
 #include "services/LocalClients.h"
 #include "services/LocalReminders.h"
@@ -130,6 +138,64 @@ void OpenLog(const std::string& dataDir) {
   Debug::SetLogFile(log.string());
 }
 
+// Why `path` cannot serve as a font file, or empty when it is a readable
+// regular file (whether it holds a font the text renderer finds out).
+std::string FontFileProblem(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::strerror(errno);
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular ? std::string() : "not a regular file";
+}
+
+// A font the player named that cannot be read is said once; the default font
+// is drawn instead. Clears `fontFile` then.
+void CheckNamedFonts(std::string& fontFile) {
+  if (!fontFile.empty()) {
+    if (std::string problem = FontFileProblem(fontFile); !problem.empty()) {
+      std::cerr << kProgram << ": cannot read the font file " << fontFile << " (" << problem
+                << "): the default font is used\n";
+      fontFile.clear();
+    }
+    return;  // --font wins over the environment
+  }
+  const char* forced = std::getenv(art::kFontOverrideVariable);
+  if (forced == nullptr || *forced == '\0') return;
+  if (std::string problem = FontFileProblem(forced); !problem.empty())
+    std::cerr << kProgram << ": " << art::kFontOverrideVariable << " names " << forced << ", which cannot be read ("
+              << problem << "): the default font is used\n";
+}
+
+// With no display to reach, SDL falls back to a driver without a screen and
+// the game would play in no window at all. That is right only when the
+// environment asks for such a driver by name (tests, benchmarks).
+std::string DisplayProblem() {
+  const char* current = SDL_GetCurrentVideoDriver();
+  if (current == nullptr) return {};
+  const std::string driver = current;
+  if (driver != "offscreen" && driver != "dummy") return {};
+  if (const char* asked = std::getenv("SDL_VIDEODRIVER")) {
+    std::string list = asked;
+    for (size_t start = 0; start <= list.size();) {
+      const size_t end = std::min(list.find(',', start), list.size());
+      if (SDL_strcasecmp(list.substr(start, end - start).c_str(), current) == 0) return {};
+      start = end + 1;
+    }
+  }
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string why;
+  if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0'))
+    why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  else if (display != nullptr && *display != '\0')
+    why = std::string("the display \"") + display + "\" cannot be opened";
+  else
+    why = std::string("the Wayland display \"") + wayland + "\" cannot be reached";
+  return "no display to open the window on: " + why +
+         " (to run without a window on purpose, set SDL_VIDEODRIVER=offscreen or dummy)";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,9 +249,19 @@ int main(int argc, char** argv) {
     std::cerr << kProgram << ": " << error << '\n';
     return 1;
   }
-  OpenLog(dataDir);
+  // The log lives there too: where nothing can be written, the player reads
+  // one message about the directory (below), not a second one about the log.
+  std::string saveProblem = Startup::DataDirWriteProblem(dataDir);
+  if (saveProblem.empty()) OpenLog(dataDir);
   Debug::Log(std::string(kProgram) + " " + GINRUMMY_VERSION + " starting, data in " + dataDir);
   if (options.showReminder) return RunShowReminder(dataDir, *options.showReminder);
+  if (saveProblem.empty()) saveProblem = Startup::DataDirSpaceProblem(dataDir);
+  // A demo keeps its matches in memory: only a real game saves there.
+  if (!options.demo && !saveProblem.empty()) {
+    std::cerr << kProgram << ": " << saveProblem << '\n';
+    Debug::LogError(saveProblem);
+    Startup::SetMenuNotice(std::move(saveProblem));
+  }
   std::ofstream rounds;
   if (!options.record.empty()) {
     std::string error;
@@ -206,6 +282,7 @@ int main(int argc, char** argv) {
   FrontEndConfig config;
   config.fullscreen = options.fullscreen || Preferences::GetInt(WindowShape::kFullscreenKey, 0) != 0;
   config.fontFile = options.font;
+  CheckNamedFonts(config.fontFile);
   config.frames = options.frames;
   config.afterSeconds = options.after;
   config.screenshot = options.screenshot;
@@ -213,8 +290,15 @@ int main(int argc, char** argv) {
   config.startCounter = startCounter;
   SdlFrontEnd frontEnd(config);
   std::string error;
-  if (!frontEnd.Open(error)) {
+  const bool opened = frontEnd.Open(error);
+  if (std::string problem = DisplayProblem(); !problem.empty()) error = std::move(problem);
+  if (!opened || !error.empty()) {
     std::cerr << kProgram << ": " << error << '\n';
+    return 1;
+  }
+  // Without a font every label and button word is missing: no game to play.
+  if (std::string problem = frontEnd.FontProblem(); !problem.empty()) {
+    std::cerr << kProgram << ": " << problem << ": the game's text cannot be drawn\n";
     return 1;
   }
   Platform::Set(&frontEnd.platform());

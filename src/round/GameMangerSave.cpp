@@ -188,13 +188,14 @@ void GameManger::LoadAndInitGameSave() {
     case PlayerState::Drawing:
       current->SetState(n <= 10 ? PlayerState::Drawing : PlayerState::Discarding);
       break;
+    // Idle: saved while the seat's drawn or discarded card was in flight; the
+    // hand tells which. Left idle, nobody would ever move again.
     case PlayerState::Discarding:
+    case PlayerState::Idle:
       if (n >= 11)
         current->SetState(PlayerState::Discarding);
       else
         current->CompleteTurn();
-      break;
-    case PlayerState::Idle:
       break;
   }
 }

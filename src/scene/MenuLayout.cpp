@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cards/Enums.h"
+#include "common/StartupChecks.h"
 #include "engine/Render.h"
 #include "engine/RenderList.h"
 #include "engine/Scene.h"
@@ -55,6 +56,7 @@ constexpr Color kDim{0, 0, 0, 0.6f};
 constexpr Color kClear{1, 1, 1, 0};
 constexpr Color kChosen{1.0f, 0.82f, 0.25f, 1};
 constexpr Color kVeil{0, 0, 0, 0.25f};
+constexpr Color kNotice{1.0f, 0.55f, 0.45f, 1};
 constexpr float kFeltInset = 16;  // the felt of a popup sits inside the panel's rim
 constexpr Vector2 kCloseSize{96, 96};
 
@@ -267,6 +269,9 @@ MainMenuHUD* BuildMainMenu(MenuUi& ui, Transform* canvas, const std::string& bac
                 [menu] { menu->OnSettingButtonPress(); });
   ui.MakeButton(r, "BtnStatistics", "ui/button", "STATISTICS", {0, -405}, {520, 115}, 50,
                 [menu] { menu->OnStatisticsButtonPress(); });
+  // What the start-up checks found (progress that cannot be saved), under the buttons.
+  if (!Startup::MenuNotice().empty())
+    ui.Label(r, "TxtNotice", Startup::MenuNotice(), {0, -500}, {1840, 64}, 36, kNotice, true);
   return menu;
 }
 

@@ -231,6 +231,11 @@ void SdlFrontEnd::ToggleFullscreen() {
   Debug::Log(full ? "full screen" : "windowed");
 }
 
+std::string SdlFrontEnd::FontProblem() const {
+  if (!text_) return "no text renderer";
+  return text_->ok() ? std::string() : text_->error();
+}
+
 void SdlFrontEnd::UpdateScreenSize(Scene& scene) {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);

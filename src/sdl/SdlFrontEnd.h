@@ -55,6 +55,8 @@ class SdlFrontEnd {
   DesktopPlatform& platform() { return platform_; }
   SdlAudio& audio() { return *audio_; }
   SDL_Window* window() const { return window_; }
+  // After Open: why no text can be drawn (no font could be opened), or empty.
+  std::string FontProblem() const;
 
   struct Stats {
     uint64_t ticks = 0, presents = 0;
