@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/resource.h>
+
 #include "engine/Dispatcher.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -27,6 +29,14 @@ constexpr double kRasterBudget = 0.006;
 constexpr double kIdleInterval = 0.1;
 constexpr double kStatsInterval = 5.0;
 
+// CPU seconds of the whole process, every thread counted.
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
 bool RasterizeArt(const std::string& handle, int w, int h, std::vector<uint32_t>& pixels) {
@@ -34,6 +44,19 @@ bool RasterizeArt(const std::string& handle, int w, int h, std::vector<uint32_t>
   if (!art::RenderSprite(handle, w, h, pm)) return false;
   pixels = std::move(pm.pixels);
   return true;
+}
+
+// A window made for OpenGL from the start unless the software renderer is asked
+// for: the GL renderer would otherwise destroy and re-create it, which costs
+// start-up time. A video driver without GL gets a plain window.
+SDL_Window* CreateWindowForRenderer(const std::string& title, int w, int h, Uint32 flags) {
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (!driver || std::string(driver) != "software") {
+    if (SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                              flags | SDL_WINDOW_OPENGL))
+      return window;
+  }
+  return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
 }
 
 // The installed icon's picture, for desktops that show the window's own.
@@ -90,6 +113,9 @@ struct SdlFrontEnd::LoopState {
   // Frame statistics since lastStats.
   double lastStats = 0;
   uint64_t statTicks = 0, statPresents = 0;
+  // Since the first frame, for the figures logged at the end of the run.
+  double firstAt = 0, firstCpu = 0;
+  bool sizeChanged = false;  // the next presented frame is the first at a new size
 };
 
 SdlFrontEnd::SdlFrontEnd(FrontEndConfig config)
@@ -124,8 +150,7 @@ bool SdlFrontEnd::Open(std::string& error) {
   sdlStarted_ = true;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.width,
-                             config_.height, flags);
+  window_ = CreateWindowForRenderer(config_.title, config_.width, config_.height, flags);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -229,7 +254,7 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Scene& scene, LoopState& loop)
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           UpdateScreenSize(scene);
-          loop.inputPending = loop.forcePresent = true;
+          loop.inputPending = loop.forcePresent = loop.sizeChanged = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED:
           loop.forcePresent = true;
@@ -264,11 +289,7 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Scene& scene, LoopState& loop)
 }
 
 void SdlFrontEnd::DrawSprite(const DrawItem& item, const CanvasMapping& map, bool& complete) {
-  PixelRect p = map.ToPixels(item.rect);
-  if (item.preserveAspect && item.kind == DrawItem::Kind::Sprite) {
-    art::SpriteSize natural = art::DefaultSize(item.sprite);
-    p = frontend::FitPreserveAspect(p, natural.width, natural.height);
-  }
+  PixelRect p = SpriteRect(item, map);
   if (std::abs(p.w) < 0.5f || std::abs(p.h) < 0.5f || map.Outside(p, item.rotation)) return;
 
   SDL_Texture* tex = white_;
@@ -345,17 +366,55 @@ bool SdlFrontEnd::DrawFrame(Scene& scene) {
   return complete;
 }
 
+// Where a sprite lands in pixels, fitted to its picture's aspect when asked.
+PixelRect SdlFrontEnd::SpriteRect(const DrawItem& item, const CanvasMapping& map) const {
+  PixelRect p = map.ToPixels(item.rect);
+  if (item.preserveAspect && item.kind == DrawItem::Kind::Sprite) {
+    art::SpriteSize natural = art::DefaultSize(item.sprite);
+    p = frontend::FitPreserveAspect(p, natural.width, natural.height);
+  }
+  return p;
+}
+
+// The last item that hides everything before it: an opaque table background
+// over the whole target (a menu's own felt over the table). 0 when none does.
+size_t SdlFrontEnd::FirstVisibleItem(const std::vector<DrawItem>& items, const CanvasMapping& map) const {
+  for (size_t i = items.size(); i-- > 0;) {
+    const DrawItem& item = items[i];
+    if (item.kind != DrawItem::Kind::Sprite || item.rotation != 0 || item.color.a < 1 || item.clip ||
+        item.sprite.rfind("bg/", 0) != 0)
+      continue;
+    PixelRect p = SpriteRect(item, map);
+    if (p.w > 0 && p.h > 0 && p.x <= 0 && p.y <= 0 && p.x + p.w >= static_cast<float>(map.width) &&
+        p.y + p.h >= static_cast<float>(map.height))
+      return i;
+  }
+  return 0;
+}
+
 bool SdlFrontEnd::Draw(const Scene& scene, const std::vector<DrawItem>& items, double rasterBudget) {
   CanvasMapping map{scene.input.screenWidth, scene.input.screenHeight, scene.CanvasScale()};
-  sprites_->BeginFrame(rasterBudget);
+  sprites_->BeginFrame(rasterBudget, Now());
   text_->BeginFrame();
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
 
+  // Pictures hidden under a full-screen background are not drawn; the worker
+  // makes them meanwhile, so the screen behind is ready when it is uncovered.
+  const size_t first = FirstVisibleItem(items, map);
+  for (size_t i = 0; i < first; ++i) {
+    const DrawItem& hidden = items[i];
+    if (hidden.kind != DrawItem::Kind::Sprite) continue;
+    PixelRect p = SpriteRect(hidden, map);
+    if (std::abs(p.w) >= 0.5f && std::abs(p.h) >= 0.5f && !map.Outside(p, hidden.rotation))
+      sprites_->Prefetch(hidden.sprite, frontend::RasterSize(std::abs(p.w), std::abs(p.h), maxTexture_));
+  }
+
   bool complete = true;
   std::optional<Rect> currentClip;
-  for (const DrawItem& item : items) {
+  for (size_t i = first; i < items.size(); ++i) {
+    const DrawItem& item = items[i];
     if (item.clip != currentClip) {
       currentClip = item.clip;
       if (currentClip) {
@@ -420,13 +479,25 @@ int SdlFrontEnd::Run(Scene& scene, const std::function<void()>& afterFirstFrame)
     }
     scene.dirty = false;
     DropUnusedArtIfAsked();
+    sprites_->Trim(Now());
     if (shoot) {
       scene.ApplicationQuit();
       break;
     }
     if (config_.debug && now - loop.lastStats >= kStatsInterval) LogFrameStats(loop, now);
   }
+  LogRunTotals(loop);
   return 0;
+}
+
+void SdlFrontEnd::LogRunTotals(const LoopState& loop) {
+  if (!loop.firstDone) return;
+  const double seconds = Now() - loop.firstAt, cpu = ProcessCpuSeconds() - loop.firstCpu;
+  char line[200];
+  std::snprintf(line, sizeof line, "since the first frame: %.2f s, %llu ticks, %llu presents, %.0f ms of CPU", seconds,
+                static_cast<unsigned long long>(stats_.ticks), static_cast<unsigned long long>(stats_.presents - 1),
+                cpu * 1000);
+  Debug::Log(line);
 }
 
 double SdlFrontEnd::NextTickTime(const Scene& scene, const LoopState& loop, double frameInterval) const {
@@ -488,6 +559,7 @@ bool SdlFrontEnd::PresentIfChanged(Scene& scene, LoopState& loop, bool shoot,
   if (!changed && !loop.forcePresent && !loop.incomplete && !shoot) return true;
   // The first frame and a screenshot are drawn whole; later frames keep to the budget.
   const double budget = (!loop.firstDone || shoot) ? 1e9 : kRasterBudget;
+  const double drawStart = Now();
   loop.incomplete = !Draw(scene, items, budget);
   if (shoot && !config_.screenshot.empty()) {
     std::string error;
@@ -498,6 +570,14 @@ bool SdlFrontEnd::PresentIfChanged(Scene& scene, LoopState& loop, bool shoot,
     Debug::Log("screenshot written to " + config_.screenshot);
   }
   SDL_RenderPresent(renderer_);
+  const double drawMs = (Now() - drawStart) * 1000;
+  if (loop.sizeChanged || (loop.firstDone && drawMs > 16)) {
+    char line[120];
+    std::snprintf(line, sizeof line, "%s frame at %dx%d: %.1f ms", loop.sizeChanged ? "first" : "slow",
+                  scene.input.screenWidth, scene.input.screenHeight, drawMs);
+    Debug::Log(line);
+    loop.sizeChanged = false;
+  }
   loop.presented = fingerprint;
   loop.havePresented = true;
   loop.forcePresent = false;
@@ -519,6 +599,10 @@ void SdlFrontEnd::FirstFramePresented(LoopState& loop, const std::function<void(
   Debug::Log(line);
   if (afterFirstFrame) afterFirstFrame();
   loop.lastTick = loop.lastDue = Now();  // the set-up above is not game time
+  loop.firstAt = loop.lastTick;
+  loop.firstCpu = ProcessCpuSeconds();
+  loop.statTicks = loop.statPresents = 0;
+  loop.lastStats = loop.firstAt;
 }
 
 void SdlFrontEnd::DropUnusedArtIfAsked() {

@@ -73,10 +73,13 @@ class SdlFrontEnd {
   void FirstFramePresented(LoopState& loop, const std::function<void()>& afterFirstFrame);
   void DropUnusedArtIfAsked();
   void LogFrameStats(LoopState& loop, double now);
+  void LogRunTotals(const LoopState& loop);
   void HandleEvent(const SDL_Event& e, Scene& scene, LoopState& loop);
   void UpdateScreenSize(Scene& scene);
   // Draws the list to the back buffer; false when some picture was only a stand-in.
   bool Draw(const Scene& scene, const std::vector<DrawItem>& items, double rasterBudget);
+  frontend::PixelRect SpriteRect(const DrawItem& item, const frontend::CanvasMapping& map) const;
+  size_t FirstVisibleItem(const std::vector<DrawItem>& items, const frontend::CanvasMapping& map) const;
   void DrawSprite(const DrawItem& item, const frontend::CanvasMapping& map, bool& complete);
   void DrawText(const DrawItem& item, const frontend::CanvasMapping& map);
   bool SaveScreenshot(std::string& error);
