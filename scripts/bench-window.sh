@@ -109,9 +109,14 @@ idle)
   done
   ;;
 resize)
-  for who in game probe; do
+  # The probe twice: making its pictures again at each size, and drawing the old ones scaled.
+  for who in game probe probe-keep; do
     fresh
-    if [ $who = game ]; then run_game --verbose 2>"$work/resize.$who" & else "$probe" 2>"$work/resize.$who" & fi
+    case $who in
+      game) run_game --verbose 2>"$work/resize.$who" & ;;
+      probe) "$probe" 2>"$work/resize.$who" & ;;
+      probe-keep) "$probe" --keep 2>"$work/resize.$who" & ;;
+    esac
     pid=$!
     sleep 6
     before=$(awk '/^VmRSS/ { print $2 }' /proc/"$pid"/status)
@@ -120,7 +125,7 @@ resize)
     after=$(awk '/^VmRSS/ { print $2 }' /proc/"$pid"/status)
     kill -TERM "$pid"
     wait "$pid" || true
-    echo "resize $who: $(sed -n 's/.*\(first\|slow\)\( frame at [0-9x]*: [0-9.]* ms\).*/\1\2;/p; s/.*frame at \([0-9x]*\) took \([0-9.]*\) ms.*/frame at \1: \2 ms;/p' "$work/resize.$who" | tr '\n' ' ')"
+    echo "resize $who: $(sed -n 's/.*\(first\|slow\)\( frame at [0-9x]*: [0-9.]* ms\( ([^)]*)\)*\).*/\1\2;/p; s/.*frame at \([0-9x]*\) took \([0-9.]*\) ms.*/frame at \1: \2 ms;/p' "$work/resize.$who" | tr '\n' ' ')"
     echo "  resident memory at 1280x720: $(( before / 1024 )) MB before, $(( after / 1024 )) MB after growing and shrinking back"
   done
   ;;

@@ -5,9 +5,11 @@
 // and the renderer's own: time to the first picture, CPU per animated frame
 // (--animate: the cards drift every frame, the whole window drawn again),
 // and the frame after a size change (the background made again at the new
-// size). At exit it prints its frame counts to stderr.
+// size; with --keep the old pictures are drawn scaled instead, which leaves the
+// renderer's own cost of a new window size). At exit it prints its frame
+// counts to stderr.
 //
-// Usage: table-probe [--animate] [--seconds S] [--width W --height H]
+// Usage: table-probe [--animate] [--keep] [--seconds S] [--width W --height H]
 // SDL_RENDER_DRIVER picks the renderer as it does for the game.
 #include <SDL.h>
 #include <sys/resource.h>
@@ -118,13 +120,15 @@ struct Table {
 
 int main(int argc, char** argv) {
   const double start = Seconds();
-  bool animate = false;
+  bool animate = false, keep = false;
   double seconds = 0;
   int width = 1280, height = 720;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--animate")
       animate = true;
+    else if (a == "--keep")
+      keep = true;
     else if (a == "--seconds" && i + 1 < argc)
       seconds = std::atof(argv[++i]);
     else if (a == "--width" && i + 1 < argc)
@@ -132,7 +136,7 @@ int main(int argc, char** argv) {
     else if (a == "--height" && i + 1 < argc)
       height = std::atoi(argv[++i]);
     else {
-      std::fprintf(stderr, "usage: table-probe [--animate] [--seconds S] [--width W --height H]\n");
+      std::fprintf(stderr, "usage: table-probe [--animate] [--keep] [--seconds S] [--width W --height H]\n");
       return 2;
     }
   }
@@ -180,7 +184,8 @@ int main(int argc, char** argv) {
     if (!animate && !dirty) continue;
     const double f0 = Seconds();
     SDL_GetRendererOutputSize(renderer, &w, &h);
-    if (w != table.width || h != table.height) table.Make(renderer, w, h);
+    if (!keep && (w != table.width || h != table.height)) table.Make(renderer, w, h);
+    if (keep) table.width = w, table.height = h;
     table.Draw(renderer, animate ? (f0 - t0) * 2 : 0);
     SDL_RenderPresent(renderer);
     const double ms = (Seconds() - f0) * 1000;

@@ -426,9 +426,11 @@ bool SdlFrontEnd::Draw(const Scene& scene, const std::vector<DrawItem>& items, d
       }
     }
     if (currentClip && map.ToClip(*currentClip).w * map.ToClip(*currentClip).h == 0) continue;
-    if (item.kind == DrawItem::Kind::Text)
+    if (item.kind == DrawItem::Kind::Text) {
+      const double t0 = Now();
       DrawText(item, map);
-    else
+      textSeconds_ += Now() - t0;
+    } else
       DrawSprite(item, map, complete);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -560,6 +562,9 @@ bool SdlFrontEnd::PresentIfChanged(Scene& scene, LoopState& loop, bool shoot,
   // The first frame and a screenshot are drawn whole; later frames keep to the budget.
   const double budget = (!loop.firstDone || shoot) ? 1e9 : kRasterBudget;
   const double drawStart = Now();
+  textSeconds_ = 0;
+  const double rasterBefore = sprites_->rasterSeconds;
+  const uint64_t madeBefore = sprites_->rasterized;
   loop.incomplete = !Draw(scene, items, budget);
   if (shoot && !config_.screenshot.empty()) {
     std::string error;
@@ -569,12 +574,16 @@ bool SdlFrontEnd::PresentIfChanged(Scene& scene, LoopState& loop, bool shoot,
     }
     Debug::Log("screenshot written to " + config_.screenshot);
   }
+  const double presentStart = Now();
   SDL_RenderPresent(renderer_);
-  const double drawMs = (Now() - drawStart) * 1000;
+  const double drawMs = (Now() - drawStart) * 1000, presentMs = (Now() - presentStart) * 1000;
   if (loop.sizeChanged || (loop.firstDone && drawMs > 16)) {
-    char line[120];
-    std::snprintf(line, sizeof line, "%s frame at %dx%d: %.1f ms", loop.sizeChanged ? "first" : "slow",
-                  scene.input.screenWidth, scene.input.screenHeight, drawMs);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "%s frame at %dx%d: %.1f ms (%.1f ms of it presenting, %.1f ms labels, %llu pictures in %.1f ms)",
+                  loop.sizeChanged ? "first" : "slow", scene.input.screenWidth, scene.input.screenHeight, drawMs,
+                  presentMs, textSeconds_ * 1000, static_cast<unsigned long long>(sprites_->rasterized - madeBefore),
+                  (sprites_->rasterSeconds - rasterBefore) * 1000);
     Debug::Log(line);
     loop.sizeChanged = false;
   }

@@ -96,4 +96,5 @@ class SdlFrontEnd {
   std::unique_ptr<frontend::TextRenderer> text_;
   bool sdlStarted_ = false;
   Stats stats_;
+  double textSeconds_ = 0;  // spent on labels in the last frame drawn
 };

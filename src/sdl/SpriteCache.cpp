@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/Log.h"
 
@@ -48,6 +49,8 @@ SpriteCache::~SpriteCache() {
     wake_.notify_all();
     worker_.join();
   }
+  for (Job& job : uploading_)
+    if (job.texture) SDL_DestroyTexture(job.texture);
   Clear();
 }
 
@@ -113,6 +116,12 @@ SDL_Texture* SpriteCache::Make(const std::string& handle, PixelSize size) {
   frameSpent_ += spent;
   rasterSeconds += spent;
   ++rasterized;
+  if (spent > kSlowPictureSeconds) {
+    char line[200];
+    std::snprintf(line, sizeof line, "slow picture: \"%s\" at %dx%d took %.1f ms", handle.c_str(), size.w, size.h,
+                  spent * 1000);
+    Debug::Log(line);
+  }
   return tex;
 }
 
@@ -174,8 +183,16 @@ bool SpriteCache::BackgroundBusy() const { return !requested_.empty(); }
 void SpriteCache::WorkerLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
-    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || !discarded_.empty(); });
     if (stopping_) return;
+    if (!discarded_.empty()) {
+      std::vector<std::vector<uint32_t>> freed;
+      freed.swap(discarded_);
+      lock.unlock();
+      freed.clear();
+      lock.lock();
+      continue;
+    }
     Job job = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
@@ -185,25 +202,59 @@ void SpriteCache::WorkerLoop() {
   }
 }
 
-// Uploads what the worker made; a size made meanwhile on this thread wins.
+// Takes what the worker made and hands it to the renderer band by band,
+// within the frame's budget (at least one band a frame, all of it when the
+// frame has no limit); a size made meanwhile on this thread wins.
 void SpriteCache::TakeFinished() {
   if (requested_.empty()) return;
-  std::deque<Job> done;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    done.swap(finished_);
+    for (Job& job : finished_) uploading_.push_back(std::move(job));
+    finished_.clear();
   }
-  for (Job& job : done) {
+  UploadFinished();
+}
+
+void SpriteCache::UploadFinished() {
+  const uint64_t t0 = SDL_GetPerformanceCounter();
+  auto spent = [&] {
+    return static_cast<double>(SDL_GetPerformanceCounter() - t0) / static_cast<double>(SDL_GetPerformanceFrequency());
+  };
+  bool banded = false;
+  while (!uploading_.empty() && (!banded || frameSpent_ + spent() < frameBudget_)) {
+    Job& job = uploading_.front();
+    auto made = entries_.find(job.handle);
+    const bool superseded = made != entries_.end() && std::any_of(made->second.begin(), made->second.end(),
+                                                                  [&](const Entry& e) { return e.size == job.size; });
+    if (!superseded && !job.texture) {
+      job.texture =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, job.size.w, job.size.h);
+      if (job.texture) SDL_SetTextureBlendMode(job.texture, SDL_BLENDMODE_BLEND);
+    }
+    if (!superseded && job.texture) {
+      const int rows = static_cast<int>(std::max(1L, kUploadBandPixels / job.size.w));
+      SDL_Rect band{0, job.rowsUploaded, job.size.w, std::min(rows, job.size.h - job.rowsUploaded)};
+      SDL_UpdateTexture(job.texture, &band, job.pixels.data() + static_cast<size_t>(band.y) * job.size.w,
+                        job.size.w * 4);
+      job.rowsUploaded += band.h;
+      banded = true;
+      if (job.rowsUploaded < job.size.h) continue;
+      Add(job.handle, job.size, job.texture);
+      ++rasterized;
+    } else if (!superseded) {
+      Debug::LogError("cannot create a texture for \"" + job.handle + "\": " + SDL_GetError());
+    } else if (job.texture) {
+      SDL_DestroyTexture(job.texture);
+    }
     requested_.erase({job.handle, {job.size.w, job.size.h}});
-    auto& list = entries_[job.handle];
-    if (std::any_of(list.begin(), list.end(), [&](const Entry& e) { return e.size == job.size; })) continue;
-    uint64_t t0 = SDL_GetPerformanceCounter();
-    if (SDL_Texture* tex = Upload(job.handle, job.size, job.pixels)) Add(job.handle, job.size, tex);
-    frameSpent_ +=
-        static_cast<double>(SDL_GetPerformanceCounter() - t0) / static_cast<double>(SDL_GetPerformanceFrequency());
-    ++rasterized;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      discarded_.push_back(std::move(job.pixels));
+    }
+    wake_.notify_one();
+    uploading_.pop_front();
   }
-  for (auto it = entries_.begin(); it != entries_.end();) it = it->second.empty() ? entries_.erase(it) : std::next(it);
+  frameSpent_ += spent();
 }
 
 void SpriteCache::Trim(double now) {

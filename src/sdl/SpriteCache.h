@@ -41,6 +41,11 @@ class SpriteCache {
   // A size of a picture left unused this long, while another size of it is in
   // use, is dropped (the sizes of a window before it was resized).
   static constexpr double kSupersededSeconds = 2.0;
+  // Rows of a worker's picture handed to the renderer at a time, so that a
+  // full-window upload spreads over frames.
+  static constexpr long kUploadBandPixels = 512 * 1024;
+  // A picture made on the main thread taking longer than this is logged.
+  static constexpr double kSlowPictureSeconds = 0.008;
 
   SpriteCache(SDL_Renderer* renderer, Rasterizer rasterizer, size_t byteBudget = 160u << 20);
   ~SpriteCache();
@@ -84,7 +89,9 @@ class SpriteCache {
   struct Job {
     std::string handle;
     PixelSize size;
-    std::vector<uint32_t> pixels;  // filled by the worker
+    std::vector<uint32_t> pixels;    // filled by the worker
+    SDL_Texture* texture = nullptr;  // while it is uploaded, a band of rows a frame
+    int rowsUploaded = 0;
   };
   SDL_Texture* Make(const std::string& handle, PixelSize size);
   SDL_Texture* Upload(const std::string& handle, PixelSize size, const std::vector<uint32_t>& pixels);
@@ -93,6 +100,7 @@ class SpriteCache {
   void Remove(const std::string& handle, size_t index);
   void Request(const std::string& handle, PixelSize size);
   void TakeFinished();
+  void UploadFinished();
   void WorkerLoop();
 
   SDL_Renderer* renderer_;
@@ -111,7 +119,9 @@ class SpriteCache {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> queue_, finished_;
+  std::vector<std::vector<uint32_t>> discarded_;  // freed by the worker: unmapping is slow
   bool stopping_ = false;
+  std::deque<Job> uploading_;  // main thread only
   std::thread worker_;
 };
 
