@@ -26,7 +26,10 @@ namespace {
 // Time a frame may spend rasterising sprites before it falls back to a
 // nearby size already made (a scale animation would otherwise stall).
 constexpr double kRasterBudget = 0.006;
-constexpr double kIdleInterval = 0.1;
+// A still screen ticks this often, for the countdowns run from Update (the
+// rating and advert countdowns, the push inbox read every second). Each
+// wake-up costs a round of the display connection, so it is kept slow.
+constexpr double kIdleInterval = 0.5;
 constexpr double kStatsInterval = 5.0;
 
 // CPU seconds of the whole process, every thread counted.
@@ -502,14 +505,18 @@ void SdlFrontEnd::LogRunTotals(const LoopState& loop) {
   Debug::Log(line);
 }
 
+bool SdlFrontEnd::Animating(const Scene& scene, const LoopState& loop) const {
+  return loop.moving || scene.tweens.ActiveCount() > 0 || scene.pendingInput.pointerHeld || loop.incomplete ||
+         loop.forcePresent || MainThreadDispatcher::Instance().Pending() > 0;
+}
+
 double SdlFrontEnd::NextTickTime(const Scene& scene, const LoopState& loop, double frameInterval) const {
   frontend::PaceInput pace;
   pace.lastTick = loop.lastTick;
   pace.lastDue = loop.lastDue;
   pace.frameInterval = frameInterval;
   pace.idleInterval = kIdleInterval;
-  pace.animating = loop.moving || scene.tweens.ActiveCount() > 0 || scene.pendingInput.pointerHeld || loop.incomplete ||
-                   loop.forcePresent || MainThreadDispatcher::Instance().Pending() > 0;
+  pace.animating = Animating(scene, loop);
   pace.inputPending = loop.inputPending;
   pace.nextEventDelay = frontend::RealDelayUntil(scene.NextEventTime(), scene.time, scene.timeScale);
   return frontend::NextTickTime(pace);
@@ -532,7 +539,10 @@ void SdlFrontEnd::WaitForEvents(Scene& scene, LoopState& loop, double frameInter
 
 // A scripted run steps by whole frames; otherwise by the real time since the last tick.
 void SdlFrontEnd::Tick(Scene& scene, LoopState& loop, double now, double dueAt, double frameInterval) {
-  const double dt = loop.scripted ? frameInterval : frontend::ClampFrameDelta(now - loop.lastTick);
+  // After a still stretch the whole idle interval is game time, so countdowns
+  // keep real time; while things move, a stall still jumps the clock at most 0.25 s.
+  const double maxDelta = Animating(scene, loop) ? 0.25 : std::max(0.25, kIdleInterval + frameInterval);
+  const double dt = loop.scripted ? frameInterval : frontend::ClampFrameDelta(now - loop.lastTick, maxDelta);
   loop.lastTick = now;
   loop.lastDue = frontend::CadenceBase(dueAt, now, frameInterval);
   loop.inputPending = false;

@@ -66,6 +66,7 @@ class SdlFrontEnd {
   struct LoopState;
   // The steps of Run's loop.
   void WaitForEvents(Scene& scene, LoopState& loop, double frameInterval);
+  bool Animating(const Scene& scene, const LoopState& loop) const;
   double NextTickTime(const Scene& scene, const LoopState& loop, double frameInterval) const;
   void Tick(Scene& scene, LoopState& loop, double now, double dueAt, double frameInterval);
   bool ScreenshotDue(const Scene& scene, const LoopState& loop) const;
