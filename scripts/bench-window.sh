@@ -95,9 +95,11 @@ idle)
     sleep 8
     threads=$(ls /proc/"$pid"/task | wc -l)
     rss=$(awk '/^VmRSS/ { print $2 }' /proc/"$pid"/status)
+    # CPU first, then the system calls: tracing costs CPU of its own.
     c0=$(cpu_ns "$pid")
-    timeout -s INT "$IDLE_SECONDS" strace -f -c -o "$work/strace.$who" -p "$pid" 2>/dev/null || true
+    sleep "$IDLE_SECONDS"
     c1=$(cpu_ns "$pid")
+    timeout -s INT "$IDLE_SECONDS" strace -f -c -o "$work/strace.$who" -p "$pid" 2>/dev/null || true
     kill -TERM "$pid"
     wait "$pid" || true
     calls=$(awk '$NF == "total" { print $(NF - 1) } ' "$work/strace.$who")

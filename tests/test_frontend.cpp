@@ -328,6 +328,11 @@ TEST(Pacing, FrameRateClockAndWaits) {
   EXPECT_DOUBLE_EQ(ClampFrameDelta(30.0), 0.25);
   EXPECT_DOUBLE_EQ(ClampFrameDelta(-0.001), 0.0);
   EXPECT_DOUBLE_EQ(ClampFrameDelta(0.016), 0.016);
+  // A stall while moving jumps the clock 0.25 s at most; an idle wait counts whole.
+  EXPECT_DOUBLE_EQ(ClampFrameDelta(3.0, FrameDeltaLimit(true, 0.5, 1.0 / 60)), 0.25);
+  EXPECT_DOUBLE_EQ(ClampFrameDelta(0.5, FrameDeltaLimit(false, 0.5, 1.0 / 60)), 0.5);
+  EXPECT_DOUBLE_EQ(ClampFrameDelta(3.0, FrameDeltaLimit(false, 0.5, 1.0 / 60)), 0.5 + 1.0 / 60);
+  EXPECT_DOUBLE_EQ(ClampFrameDelta(0.2, FrameDeltaLimit(false, 0.1, 1.0 / 60)), 0.2);
   // Waits round up, so a tick is never early for the wake-up it waits for.
   EXPECT_EQ(WaitMilliseconds(0.0161), 17);
   EXPECT_EQ(WaitMilliseconds(0.016), 16);

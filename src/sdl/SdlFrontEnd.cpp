@@ -541,7 +541,7 @@ void SdlFrontEnd::WaitForEvents(Scene& scene, LoopState& loop, double frameInter
 void SdlFrontEnd::Tick(Scene& scene, LoopState& loop, double now, double dueAt, double frameInterval) {
   // After a still stretch the whole idle interval is game time, so countdowns
   // keep real time; while things move, a stall still jumps the clock at most 0.25 s.
-  const double maxDelta = Animating(scene, loop) ? 0.25 : std::max(0.25, kIdleInterval + frameInterval);
+  const double maxDelta = frontend::FrameDeltaLimit(Animating(scene, loop), kIdleInterval, frameInterval);
   const double dt = loop.scripted ? frameInterval : frontend::ClampFrameDelta(now - loop.lastTick, maxDelta);
   loop.lastTick = now;
   loop.lastDue = frontend::CadenceBase(dueAt, now, frameInterval);
