@@ -403,17 +403,9 @@ bool SdlFrontEnd::Draw(const Scene& scene, const std::vector<DrawItem>& items, d
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
 
-  // Pictures hidden under a full-screen background are not drawn; the worker
-  // makes them meanwhile, so the screen behind is ready when it is uncovered.
+  // Pictures hidden under a full-screen background are not drawn (made
+  // meanwhile on the worker, after this frame's own, below).
   const size_t first = FirstVisibleItem(items, map);
-  for (size_t i = 0; i < first; ++i) {
-    const DrawItem& hidden = items[i];
-    if (hidden.kind != DrawItem::Kind::Sprite) continue;
-    PixelRect p = SpriteRect(hidden, map);
-    if (std::abs(p.w) >= 0.5f && std::abs(p.h) >= 0.5f && !map.Outside(p, hidden.rotation))
-      sprites_->Prefetch(hidden.sprite, frontend::RasterSize(std::abs(p.w), std::abs(p.h), maxTexture_));
-  }
-
   bool complete = true;
   std::optional<Rect> currentClip;
   for (size_t i = first; i < items.size(); ++i) {
@@ -437,6 +429,14 @@ bool SdlFrontEnd::Draw(const Scene& scene, const std::vector<DrawItem>& items, d
       DrawSprite(item, map, complete);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
+  // The screen behind is ready when it is uncovered.
+  for (size_t i = 0; i < first; ++i) {
+    const DrawItem& hidden = items[i];
+    if (hidden.kind != DrawItem::Kind::Sprite) continue;
+    PixelRect p = SpriteRect(hidden, map);
+    if (std::abs(p.w) >= 0.5f && std::abs(p.h) >= 0.5f && !map.Outside(p, hidden.rotation))
+      sprites_->Prefetch(hidden.sprite, frontend::RasterSize(std::abs(p.w), std::abs(p.h), maxTexture_));
+  }
   sprites_->EndFrame();
   text_->EndFrame();
   return complete;

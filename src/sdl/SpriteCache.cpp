@@ -76,11 +76,14 @@ void SpriteCache::BeginFrame(double rasterBudgetSeconds, double now) {
 }
 
 // Pixels of a handle, a placeholder when the art has none. Runs on either thread.
-void SpriteCache::Rasterize(const std::string& handle, PixelSize size, std::vector<uint32_t>& pixels) {
+// True when the art had the picture (else a placeholder).
+bool SpriteCache::Rasterize(const std::string& handle, PixelSize size, std::vector<uint32_t>& pixels) {
   pixels.clear();
-  if (!rasterizer_ || !rasterizer_(handle, size.w, size.h, pixels) ||
-      pixels.size() != static_cast<size_t>(size.w) * static_cast<size_t>(size.h))
-    PlaceholderSprite(handle, size.w, size.h, pixels);
+  if (rasterizer_ && rasterizer_(handle, size.w, size.h, pixels) &&
+      pixels.size() == static_cast<size_t>(size.w) * static_cast<size_t>(size.h))
+    return true;
+  PlaceholderSprite(handle, size.w, size.h, pixels);
+  return false;
 }
 
 SDL_Texture* SpriteCache::Upload(const std::string& handle, PixelSize size, const std::vector<uint32_t>& pixels) {
@@ -103,13 +106,8 @@ SpriteCache::Entry& SpriteCache::Add(const std::string& handle, PixelSize size, 
 
 SDL_Texture* SpriteCache::Make(const std::string& handle, PixelSize size) {
   uint64_t t0 = SDL_GetPerformanceCounter();
-  scratch_.clear();
-  if (!rasterizer_ || !rasterizer_(handle, size.w, size.h, scratch_) ||
-      scratch_.size() != static_cast<size_t>(size.w) * static_cast<size_t>(size.h)) {
-    if (unknown_.insert(handle).second)
-      Debug::LogWarning("no art for sprite \"" + handle + "\", drawing a placeholder");
-    PlaceholderSprite(handle, size.w, size.h, scratch_);
-  }
+  if (!Rasterize(handle, size, scratch_) && unknown_.insert(handle).second)
+    Debug::LogWarning("no art for sprite \"" + handle + "\", drawing a placeholder");
   SDL_Texture* tex = Upload(handle, size, scratch_);
   double spent =
       static_cast<double>(SDL_GetPerformanceCounter() - t0) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -196,7 +194,7 @@ void SpriteCache::WorkerLoop() {
     Job job = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
-    Rasterize(job.handle, job.size, job.pixels);
+    job.placeholder = !Rasterize(job.handle, job.size, job.pixels);
     lock.lock();
     finished_.push_back(std::move(job));
   }
@@ -241,6 +239,8 @@ void SpriteCache::UploadFinished() {
       if (job.rowsUploaded < job.size.h) continue;
       Add(job.handle, job.size, job.texture);
       ++rasterized;
+      if (job.placeholder && unknown_.insert(job.handle).second)
+        Debug::LogWarning("no art for sprite \"" + job.handle + "\", drawing a placeholder");
     } else if (!superseded) {
       Debug::LogError("cannot create a texture for \"" + job.handle + "\": " + SDL_GetError());
     } else if (job.texture) {

@@ -92,10 +92,11 @@ class SpriteCache {
     std::vector<uint32_t> pixels;    // filled by the worker
     SDL_Texture* texture = nullptr;  // while it is uploaded, a band of rows a frame
     int rowsUploaded = 0;
+    bool placeholder = false;  // the art had no such picture
   };
   SDL_Texture* Make(const std::string& handle, PixelSize size);
   SDL_Texture* Upload(const std::string& handle, PixelSize size, const std::vector<uint32_t>& pixels);
-  void Rasterize(const std::string& handle, PixelSize size, std::vector<uint32_t>& pixels);
+  bool Rasterize(const std::string& handle, PixelSize size, std::vector<uint32_t>& pixels);
   Entry& Add(const std::string& handle, PixelSize size, SDL_Texture* texture);
   void Remove(const std::string& handle, size_t index);
   void Request(const std::string& handle, PixelSize size);
