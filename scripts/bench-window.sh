@@ -19,20 +19,20 @@ if [ "${1:-}" = "-b" ]; then
   build=$2
   shift 2
 fi
-parts=${*:-first animate idle resize}
+figures=${*:-first animate idle resize}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export RUNS=${RUNS:-6} SECONDS_ANIMATED=${SECONDS_ANIMATED:-15} IDLE_SECONDS=${IDLE_SECONDS:-10}
 peer=$(command -v sol || command -v /usr/games/sol || true)
-for part in $parts; do
-  case $part in
+for figure in $figures; do
+  case $figure in
     resize) screen=2560x1440x24 ;;
     *) screen=1280x720x24 ;;
   esac
-  xvfb-run -a -s "-screen 0 $screen" sh -s "$part" "$build" "$work" "$peer" <<'EOF'
+  xvfb-run -a -s "-screen 0 $screen" sh -s "$figure" "$build" "$work" "$peer" <<'EOF'
 set -eu
-part=$1 build=$2 work=$3 peer=$4
+figure=$1 build=$2 work=$3 peer=$4
 game=$build/gin-rummy probe=$build/table-probe watch=$build/screen-watch
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 fresh() { rm -rf "$work/data" "$work/home"; mkdir -p "$work/data" "$work/home"; }
@@ -42,7 +42,7 @@ run_game() { HOME=$work/home exec "$game" --data-dir "$work/data" "$@"; }
 run_peer() { HOME=$work/home XDG_CONFIG_HOME=$work/home/.config exec "$peer" "$@"; }
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
 
-case $part in
+case $figure in
 first)
   : >"$work/game.ms"
   : >"$work/peer.ms"
@@ -101,7 +101,7 @@ idle)
     c1=$(cpu_ns "$pid")
     timeout -s INT "$IDLE_SECONDS" strace -f -c -o "$work/strace.$who" -p "$pid" 2>/dev/null || true
     kill -TERM "$pid"
-    wait "$pid" || true
+    wait "$pid" 2>/dev/null || true
     calls=$(awk '$NF == "total" { print $(NF - 1) } ' "$work/strace.$who")
     recv=$(awk '$NF == "recvmsg" { print $4 }' "$work/strace.$who")
     awk -v who="$who" -v c="$(( c1 - c0 ))" -v s="$IDLE_SECONDS" -v n="${calls:-0}" -v r="${recv:-0}" \
