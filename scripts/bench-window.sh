@@ -9,8 +9,9 @@
 #   resize   the game's (and the probe's) first frame after each size change,
 #            and the game's resident memory before growing and after shrinking back
 # Usage: bench-window.sh [-b BUILD_DIR] [first|animate|idle|resize ...]  (default: all)
-# SDL_RENDER_DRIVER=software measures the software renderer instead of GL; the
-# peer is the solitaire program "sol" when it is installed.
+# SDL_RENDER_DRIVER=software measures the software renderer instead of GL
+# (PROBE_RENDER_DRIVER sets the probe's alone); the peer is the solitaire
+# program "sol" when it is installed.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,7 +34,9 @@ for figure in $figures; do
   xvfb-run -a -s "-screen 0 $screen" sh -s "$figure" "$build" "$work" "$peer" <<'EOF'
 set -eu
 figure=$1 build=$2 work=$3 peer=$4
-game=$build/gin-rummy probe=$build/table-probe watch=$build/screen-watch
+game=$build/gin-rummy watch=$build/screen-watch
+probe=$build/table-probe
+if [ -n "${PROBE_RENDER_DRIVER:-}" ]; then probe="env SDL_RENDER_DRIVER=$PROBE_RENDER_DRIVER $probe"; fi
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 fresh() { rm -rf "$work/data" "$work/home"; mkdir -p "$work/data" "$work/home"; }
 # The game and the peer each start with their own fresh settings, as on a first run.
@@ -54,7 +57,7 @@ first)
       fresh
       HOME=$work/home XDG_CONFIG_HOME=$work/home/.config "$watch" first-picture "$peer" >>"$work/peer.ms" 2>/dev/null
     fi
-    "$watch" first-picture "$probe" >>"$work/probe.ms" 2>/dev/null
+    $watch first-picture $probe >>"$work/probe.ms" 2>/dev/null
   done
   g=$(median <"$work/game.ms") f=$(median <"$work/probe.ms")
   p=$( [ -s "$work/peer.ms" ] && median <"$work/peer.ms" || echo 0)
@@ -73,7 +76,7 @@ animate)
   sleep "$SECONDS_ANIMATED"
   kill -TERM "$pid"
   wait "$pid" || true
-  "$probe" --animate --seconds "$SECONDS_ANIMATED" 2>"$work/probe.log"
+  $probe --animate --seconds "$SECONDS_ANIMATED" 2>"$work/probe.log"
   g=$(sed -n 's/.*since the first frame: \([0-9.]*\) s, [0-9]* ticks, \([0-9]*\) presents, \([0-9]*\) ms of CPU.*/\1 \2 \3/p' "$work/demo.log")
   f=$(sed -n 's/.*since the first frame: \([0-9.]*\) s, \([0-9]*\) presents, \([0-9]*\) ms of CPU.*/\1 \2 \3/p' "$work/probe.log")
   echo "$g" "$f" | awk '{
@@ -89,7 +92,7 @@ idle)
     case $who in
       game) run_game 2>/dev/null & ;;
       peer) [ -n "$peer" ] || continue; run_peer 2>/dev/null & ;;
-      probe) "$probe" 2>/dev/null & ;;
+      probe) $probe 2>/dev/null & ;;
     esac
     pid=$!
     sleep 8
@@ -116,8 +119,8 @@ resize)
     fresh
     case $who in
       game) run_game --verbose 2>"$work/resize.$who" & ;;
-      probe) "$probe" 2>"$work/resize.$who" & ;;
-      probe-keep) "$probe" --keep 2>"$work/resize.$who" & ;;
+      probe) $probe 2>"$work/resize.$who" & ;;
+      probe-keep) $probe --keep 2>"$work/resize.$who" & ;;
     esac
     pid=$!
     sleep 6

@@ -62,6 +62,21 @@ SDL_Window* CreateWindowForRenderer(const std::string& title, int w, int h, Uint
   return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
 }
 
+// True when the current GL context's renderer is a CPU rasteriser (Mesa's
+// llvmpipe, softpipe or swrast).
+bool RasterisesOnTheCpu() {
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString || !SDL_GL_GetCurrentContext()) return false;
+  const unsigned char* name = getString(kGlRenderer);
+  if (!name) return false;
+  const std::string renderer(reinterpret_cast<const char*>(name));
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast"})
+    if (renderer.find(soft) != std::string::npos) return true;
+  return false;
+}
+
 // The installed icon's picture, for desktops that show the window's own.
 void SetWindowIcon(SDL_Window* window) {
   art::Pixmap icon;
@@ -161,6 +176,13 @@ bool SdlFrontEnd::Open(std::string& error) {
   SDL_SetWindowMinimumSize(window_, 320, 180);
   SetWindowIcon(window_);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && RasterisesOnTheCpu()) {
+    // GL drawn by the CPU (no graphics card, a virtual display) costs more per
+    // frame than SDL's own software renderer; asking for a driver keeps it.
+    Debug::Log("OpenGL is rasterised on the CPU: drawing with the software renderer");
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     error = std::string("cannot create a renderer: ") + SDL_GetError();
