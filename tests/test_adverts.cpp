@@ -11,6 +11,7 @@
 #include "screens/GameplayHUD.h"
 #include "screens/HUDManager.h"
 #include "services/HouseAdvert.h"
+#include "sim/Demo.h"
 #include "table/StockController.h"
 
 namespace {
@@ -403,4 +404,27 @@ TEST_F(MenuAdvertTest, TheBackKeyClosesTheAdvertAndNothingBehindIt) {
   EXPECT_TRUE(menu()->IsActive);
   PressKey(KeyCode::Escape);  // with the advert gone the menu takes it again
   EXPECT_TRUE(Shown(quitPopup()));
+}
+
+TEST_F(MenuAdvertTest, TheDemoClosesAHouseAdvertAfterAFewSeconds) {
+  auto* demo = scene->CreateObject("DemoDriver")->AddComponent<DemoDriver>();
+  Step(21);
+  int closed = 0;
+  ads()->showInterstitialA([&] { ++closed; });
+  ASSERT_TRUE(panel->IsOpen());
+  Step(demo->AdvertCloseDelay - 0.5f);
+  EXPECT_TRUE(panel->IsOpen());
+  EXPECT_EQ(closed, 0);
+  Step(1);
+  EXPECT_FALSE(panel->IsOpen());
+  StepFrames(3);
+  EXPECT_EQ(closed, 1);
+  // The next advert gets its own few seconds.
+  Step(125);
+  ads()->showInterstitialA([&] { ++closed; });
+  ASSERT_TRUE(panel->IsOpen());
+  Step(demo->AdvertCloseDelay - 0.5f);
+  EXPECT_TRUE(panel->IsOpen());
+  Step(1);
+  EXPECT_FALSE(panel->IsOpen());
 }

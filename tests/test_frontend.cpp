@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -342,6 +343,11 @@ TEST(Pacing, FrameRateClockAndWaits) {
   EXPECT_DOUBLE_EQ(ClampFrameDelta(30.0), 0.25);
   EXPECT_DOUBLE_EQ(ClampFrameDelta(-0.001), 0.0);
   EXPECT_DOUBLE_EQ(ClampFrameDelta(0.016), 0.016);
+  // A stall while moving jumps the clock 0.25 s at most; an idle wait counts whole.
+  EXPECT_DOUBLE_EQ(ClampFrameDelta(3.0, FrameDeltaLimit(true, 0.5, 1.0 / 60)), 0.25);
+  EXPECT_DOUBLE_EQ(ClampFrameDelta(0.5, FrameDeltaLimit(false, 0.5, 1.0 / 60)), 0.5);
+  EXPECT_DOUBLE_EQ(ClampFrameDelta(3.0, FrameDeltaLimit(false, 0.5, 1.0 / 60)), 0.5 + 1.0 / 60);
+  EXPECT_DOUBLE_EQ(ClampFrameDelta(0.2, FrameDeltaLimit(false, 0.1, 1.0 / 60)), 0.2);
   // Waits round up, so a tick is never early for the wake-up it waits for.
   EXPECT_EQ(WaitMilliseconds(0.0161), 17);
   EXPECT_EQ(WaitMilliseconds(0.016), 16);
@@ -516,6 +522,138 @@ TEST(SpriteCache, ExactSizesAndStandInsOnceTheFrameBudgetIsSpent) {
   cache.EndFrame();
   cache.DropUnused();
   EXPECT_EQ(cache.textureCount(), 1u);
+}
+
+// The worker's side of the cache: rows coloured by their index, so a band
+// that never reached the texture shows as a wrong colour at its place.
+struct BandedArt {
+  std::atomic<int> made{0};
+  static uint32_t RowColour(int y) { return 0xff000000u | static_cast<uint32_t>(y & 0xff) << 8 | 0x40; }
+  Rasterizer rasterizer() {
+    return [this](const std::string&, int w, int h, std::vector<uint32_t>& px) {
+      ++made;
+      px.resize(static_cast<size_t>(w) * h);
+      for (int y = 0; y < h; ++y) std::fill_n(px.begin() + static_cast<long>(y) * w, w, RowColour(y));
+      return true;
+    };
+  }
+};
+
+// Frames (each with a budget of `budget` seconds) until the size is made; false after a few seconds.
+bool FramesUntilExact(SpriteCache& cache, const std::string& handle, PixelSize size, double budget, int& frames) {
+  for (frames = 1; frames < 5000; ++frames) {
+    cache.BeginFrame(budget);
+    const bool exact = cache.Get(handle, size).exact;
+    cache.EndFrame();
+    if (exact) return true;
+    SDL_Delay(1);
+  }
+  return false;
+}
+
+TEST(SpriteCache, LargePicturesAreMadeOnTheWorkerWhileTheOldSizeStandsIn) {
+  SoftwareTarget target;
+  ASSERT_NE(target.renderer, nullptr) << SDL_GetError();
+  BandedArt art;
+  SpriteCache cache(target.renderer, art.rasterizer());
+  const PixelSize small{300, 200}, large{1000, 700};  // 700 rows: several upload bands
+  ASSERT_GE(static_cast<long>(large.w) * large.h, SpriteCache::kBackgroundPixels);
+  ASSERT_GT(static_cast<long>(large.w) * large.h, SpriteCache::kUploadBandPixels);
+
+  cache.BeginFrame(0.006);
+  SDL_Texture* old = cache.Get("bg/0", small).texture;  // nothing to borrow: made at once
+  cache.EndFrame();
+  EXPECT_EQ(art.made, 1);
+
+  cache.BeginFrame(0.006);
+  auto standIn = cache.Get("bg/0", large);
+  cache.EndFrame();
+  EXPECT_FALSE(standIn.exact);
+  EXPECT_EQ(standIn.texture, old);
+  EXPECT_TRUE(cache.BackgroundBusy());
+
+  int frames = 0;
+  ASSERT_TRUE(FramesUntilExact(cache, "bg/0", large, 0.006, frames));
+  EXPECT_FALSE(cache.BackgroundBusy());
+  EXPECT_EQ(art.made, 2);  // asked for in every frame, made once
+
+  // Every band arrived: the whole picture drawn into the target shows each row's colour.
+  SDL_SetRenderDrawColor(target.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(target.renderer);
+  cache.BeginFrame(0.006);
+  SDL_Texture* made = cache.Get("bg/0", large).texture;
+  cache.EndFrame();
+  for (int y : {0, 255, 600, 699}) {
+    SDL_Rect row{0, y, 1, 1}, dst{0, 0, 1, 1};
+    SDL_RenderCopy(target.renderer, made, &row, &dst);
+    SDL_RenderFlush(target.renderer);
+    EXPECT_EQ(target.Pixel(0, 0) & 0xffffff, BandedArt::RowColour(y) & 0xffffff) << "row " << y;
+  }
+}
+
+TEST(SpriteCache, UnlimitedFramesMakeLargePicturesAtOnceAndPrefetchedOnesArriveMade) {
+  SoftwareTarget target;
+  ASSERT_NE(target.renderer, nullptr) << SDL_GetError();
+  BandedArt art;
+  SpriteCache cache(target.renderer, art.rasterizer());
+  cache.BeginFrame(1e9);  // a screenshot or the first frame: no stand-ins
+  cache.Get("bg/0", {300, 200});
+  EXPECT_TRUE(cache.Get("bg/0", {1000, 700}).exact);
+  cache.EndFrame();
+  EXPECT_FALSE(cache.BackgroundBusy());
+
+  // A picture hidden this frame is made by the worker; drawing it later makes nothing more.
+  cache.BeginFrame(0.006);
+  cache.Prefetch("bg/1", {640, 360});
+  cache.Prefetch("bg/1", {640, 360});  // asked for once
+  cache.EndFrame();
+  for (int i = 0; i < 5000 && cache.BackgroundBusy(); ++i) {
+    SDL_Delay(1);
+    cache.BeginFrame(0.006);
+    cache.EndFrame();
+  }
+  EXPECT_FALSE(cache.BackgroundBusy());
+  const int before = art.made;
+  cache.BeginFrame(0);
+  EXPECT_TRUE(cache.Get("bg/1", {640, 360}).exact);
+  cache.EndFrame();
+  EXPECT_EQ(art.made, before);
+  EXPECT_EQ(before, 3);
+}
+
+TEST(SpriteCache, TrimDropsSizesLeftBehindButKeepsTheOnesInUse) {
+  SoftwareTarget target;
+  ASSERT_NE(target.renderer, nullptr) << SDL_GetError();
+  BandedArt art;
+  SpriteCache cache(target.renderer, art.rasterizer());
+  const double t0 = 100;
+  // The window before a resize: a face at its old size, and one drawn at two sizes at once.
+  cache.BeginFrame(1e9, t0);
+  cache.Get("face/0/Heart/A", {50, 70});
+  cache.Get("back/0", {50, 70});
+  cache.Get("back/0", {20, 28});
+  cache.Get("alone", {10, 10});
+  cache.EndFrame();
+  // After it: the face at its new size, the back still at both, "alone" not drawn at all.
+  cache.BeginFrame(1e9, t0 + 1);
+  cache.Get("face/0/Heart/A", {60, 84});
+  cache.Get("back/0", {50, 70});
+  cache.Get("back/0", {20, 28});
+  cache.EndFrame();
+  ASSERT_EQ(cache.textureCount(), 5u);
+
+  cache.Trim(t0 + SpriteCache::kSupersededSeconds / 2);  // too soon: a size may come back
+  EXPECT_EQ(cache.textureCount(), 5u);
+  cache.Trim(t0 + SpriteCache::kSupersededSeconds);
+  EXPECT_EQ(cache.textureCount(), 4u);
+  EXPECT_EQ(cache.bytes(), (60u * 84 + 50 * 70 + 20 * 28 + 10 * 10) * 4);
+  const int before = art.made;
+  cache.BeginFrame(0, t0 + 5);
+  EXPECT_TRUE(cache.Get("face/0/Heart/A", {60, 84}).exact);
+  EXPECT_TRUE(cache.Get("back/0", {20, 28}).exact);
+  EXPECT_TRUE(cache.Get("alone", {10, 10}).exact);  // its only size stays however old
+  cache.EndFrame();
+  EXPECT_EQ(art.made, before);
 }
 
 TEST(TextRenderer, WrapsAndColoursRuns) {

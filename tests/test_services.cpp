@@ -336,6 +336,25 @@ TEST_F(ServicesTest, FpsDisplaySmoothsTheUnscaledFrameTime) {
   EXPECT_EQ(label->text, "16.7 ms (60 fps)-True-90");
 }
 
+TEST_F(ServicesTest, FpsDisplayShowsTheFrameTimeTwiceASecondButTheServicesAtOnce) {
+  auto* label = scene->CreateObject("Fps")->AddComponent<Text>();
+  auto* fps = label->gameObject->AddComponent<FpsDisplay>();
+  fps->TxtFps = label;
+  StepFrames(1);
+  const std::string first = label->text;
+  EXPECT_EQ(first, "1.7 ms (600 fps)-False-120");
+  // The smoothed time moves every frame; the label waits for its refresh, so a
+  // still screen is not redrawn for it every frame.
+  StepFrames(static_cast<int>(FpsDisplay::kRefreshSeconds * 60) - 2);
+  EXPECT_GT(fps->deltaTime, 0.005f);
+  EXPECT_EQ(label->text, first);
+  StepFrames(2);
+  EXPECT_NE(label->text, first);
+  AnalyticsReady();
+  StepFrames(1);
+  EXPECT_NE(label->text.find("-True-"), std::string::npos);
+}
+
 // ---------- the local clients ----------
 
 class LocalServicesTest : public ServicesFixture {

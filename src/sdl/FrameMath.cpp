@@ -89,6 +89,10 @@ std::optional<double> RealDelayUntil(std::optional<double> eventTime, double gam
 
 double ClampFrameDelta(double elapsed, double maxDelta) { return std::clamp(elapsed, 0.0, maxDelta); }
 
+double FrameDeltaLimit(bool animating, double idleInterval, double frameInterval) {
+  return animating ? 0.25 : std::max(0.25, idleInterval + frameInterval);
+}
+
 int WaitMilliseconds(double seconds) {
   if (seconds <= 0) return 0;
   return static_cast<int>(std::ceil(seconds * 1000.0 - 1e-6));

@@ -77,6 +77,10 @@ std::optional<double> RealDelayUntil(std::optional<double> eventTime, double gam
 // The frame time handed to the scene: the real time since the last tick,
 // capped so a stall (a dragged window, a debugger) does not jump the clock.
 double ClampFrameDelta(double elapsed, double maxDelta = 0.25);
+// The cap for ClampFrameDelta: 0.25 s while things move; after a still
+// stretch paced at the idle rate, the whole wait (so that countdowns run
+// from Update keep real time).
+double FrameDeltaLimit(bool animating, double idleInterval, double frameInterval);
 // Milliseconds to wait for events so that a tick due in `seconds` is not early.
 int WaitMilliseconds(double seconds);
 

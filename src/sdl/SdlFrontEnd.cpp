@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/resource.h>
+
 #include "engine/Dispatcher.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -26,8 +28,19 @@ namespace {
 // Time a frame may spend rasterising sprites before it falls back to a
 // nearby size already made (a scale animation would otherwise stall).
 constexpr double kRasterBudget = 0.006;
-constexpr double kIdleInterval = 0.1;
+// A still screen ticks this often, for the countdowns run from Update (the
+// rating and advert countdowns, the push inbox read every second). Each
+// wake-up costs a round of the display connection, so it is kept slow.
+constexpr double kIdleInterval = 0.5;
 constexpr double kStatsInterval = 5.0;
+
+// CPU seconds of the whole process, every thread counted.
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
@@ -36,6 +49,34 @@ bool RasterizeArt(const std::string& handle, int w, int h, std::vector<uint32_t>
   if (!art::RenderSprite(handle, w, h, pm)) return false;
   pixels = std::move(pm.pixels);
   return true;
+}
+
+// A window made for OpenGL from the start unless the software renderer is asked
+// for: the GL renderer would otherwise destroy and re-create it, which costs
+// start-up time. A video driver without GL gets a plain window.
+SDL_Window* CreateWindowForRenderer(const std::string& title, int w, int h, Uint32 flags) {
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (!driver || std::string(driver) != "software") {
+    if (SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                              flags | SDL_WINDOW_OPENGL))
+      return window;
+  }
+  return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+}
+
+// True when the current GL context's renderer is a CPU rasteriser (Mesa's
+// llvmpipe, softpipe or swrast).
+bool RasterisesOnTheCpu() {
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString || !SDL_GL_GetCurrentContext()) return false;
+  const unsigned char* name = getString(kGlRenderer);
+  if (!name) return false;
+  const std::string renderer(reinterpret_cast<const char*>(name));
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast"})
+    if (renderer.find(soft) != std::string::npos) return true;
+  return false;
 }
 
 // The installed icon's picture, for desktops that show the window's own.
@@ -139,6 +180,9 @@ struct SdlFrontEnd::LoopState {
   // Frame statistics since lastStats.
   double lastStats = 0;
   uint64_t statTicks = 0, statPresents = 0;
+  // Since the first frame, for the figures logged at the end of the run.
+  double firstAt = 0, firstCpu = 0;
+  bool sizeChanged = false;  // the next presented frame is the first at a new size
 };
 
 SdlFrontEnd::SdlFrontEnd(FrontEndConfig config)
@@ -173,8 +217,7 @@ bool SdlFrontEnd::Open(std::string& error) {
   sdlStarted_ = true;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.width,
-                             config_.height, flags);
+  window_ = CreateWindowForRenderer(config_.title, config_.width, config_.height, flags);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -182,6 +225,13 @@ bool SdlFrontEnd::Open(std::string& error) {
   SDL_SetWindowMinimumSize(window_, WindowShape::kMinimumWidth, WindowShape::kMinimumHeight);
   SetWindowIcon(window_);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && RasterisesOnTheCpu()) {
+    // GL drawn by the CPU (no graphics card, a virtual display) costs more per
+    // frame than SDL's own software renderer; asking for a driver keeps it.
+    Debug::Log("OpenGL is rasterised on the CPU: drawing with the software renderer");
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     error = std::string("cannot create a renderer: ") + SDL_GetError();
@@ -298,7 +348,7 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Scene& scene, LoopState& loop)
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           UpdateScreenSize(scene);
-          loop.inputPending = loop.forcePresent = true;
+          loop.inputPending = loop.forcePresent = loop.sizeChanged = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED:
           loop.forcePresent = true;
@@ -338,11 +388,7 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Scene& scene, LoopState& loop)
 }
 
 void SdlFrontEnd::DrawSprite(const DrawItem& item, const CanvasMapping& map, bool& complete) {
-  PixelRect p = map.ToPixels(item.rect);
-  if (item.preserveAspect && item.kind == DrawItem::Kind::Sprite) {
-    art::SpriteSize natural = art::DefaultSize(item.sprite);
-    p = frontend::FitPreserveAspect(p, natural.width, natural.height);
-  }
+  PixelRect p = SpriteRect(item, map);
   if (std::abs(p.w) < 0.5f || std::abs(p.h) < 0.5f || map.Outside(p, item.rotation)) return;
 
   SDL_Texture* tex = white_;
@@ -419,17 +465,47 @@ bool SdlFrontEnd::DrawFrame(Scene& scene) {
   return complete;
 }
 
+// Where a sprite lands in pixels, fitted to its picture's aspect when asked.
+PixelRect SdlFrontEnd::SpriteRect(const DrawItem& item, const CanvasMapping& map) const {
+  PixelRect p = map.ToPixels(item.rect);
+  if (item.preserveAspect && item.kind == DrawItem::Kind::Sprite) {
+    art::SpriteSize natural = art::DefaultSize(item.sprite);
+    p = frontend::FitPreserveAspect(p, natural.width, natural.height);
+  }
+  return p;
+}
+
+// The last item that hides everything before it: an opaque table background
+// over the whole target (a menu's own felt over the table). 0 when none does.
+size_t SdlFrontEnd::FirstVisibleItem(const std::vector<DrawItem>& items, const CanvasMapping& map) const {
+  for (size_t i = items.size(); i-- > 0;) {
+    const DrawItem& item = items[i];
+    if (item.kind != DrawItem::Kind::Sprite || item.rotation != 0 || item.color.a < 1 || item.clip ||
+        item.sprite.rfind("bg/", 0) != 0)
+      continue;
+    PixelRect p = SpriteRect(item, map);
+    if (p.w > 0 && p.h > 0 && p.x <= 0 && p.y <= 0 && p.x + p.w >= static_cast<float>(map.width) &&
+        p.y + p.h >= static_cast<float>(map.height))
+      return i;
+  }
+  return 0;
+}
+
 bool SdlFrontEnd::Draw(const Scene& scene, const std::vector<DrawItem>& items, double rasterBudget) {
   CanvasMapping map{scene.input.screenWidth, scene.input.screenHeight, scene.CanvasScale()};
-  sprites_->BeginFrame(rasterBudget);
+  sprites_->BeginFrame(rasterBudget, Now());
   text_->BeginFrame();
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
 
+  // Pictures hidden under a full-screen background are not drawn (made
+  // meanwhile on the worker, after this frame's own, below).
+  const size_t first = FirstVisibleItem(items, map);
   bool complete = true;
   std::optional<Rect> currentClip;
-  for (const DrawItem& item : items) {
+  for (size_t i = first; i < items.size(); ++i) {
+    const DrawItem& item = items[i];
     if (item.clip != currentClip) {
       currentClip = item.clip;
       if (currentClip) {
@@ -441,12 +517,22 @@ bool SdlFrontEnd::Draw(const Scene& scene, const std::vector<DrawItem>& items, d
       }
     }
     if (currentClip && map.ToClip(*currentClip).w * map.ToClip(*currentClip).h == 0) continue;
-    if (item.kind == DrawItem::Kind::Text)
+    if (item.kind == DrawItem::Kind::Text) {
+      const double t0 = Now();
       DrawText(item, map);
-    else
+      textSeconds_ += Now() - t0;
+    } else
       DrawSprite(item, map, complete);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
+  // The screen behind is ready when it is uncovered.
+  for (size_t i = 0; i < first; ++i) {
+    const DrawItem& hidden = items[i];
+    if (hidden.kind != DrawItem::Kind::Sprite) continue;
+    PixelRect p = SpriteRect(hidden, map);
+    if (std::abs(p.w) >= 0.5f && std::abs(p.h) >= 0.5f && !map.Outside(p, hidden.rotation))
+      sprites_->Prefetch(hidden.sprite, frontend::RasterSize(std::abs(p.w), std::abs(p.h), maxTexture_));
+  }
   sprites_->EndFrame();
   text_->EndFrame();
   return complete;
@@ -494,13 +580,30 @@ int SdlFrontEnd::Run(Scene& scene, const std::function<void()>& afterFirstFrame)
     }
     scene.dirty = false;
     DropUnusedArtIfAsked();
+    sprites_->Trim(Now());
     if (shoot) {
       scene.ApplicationQuit();
       break;
     }
     if (config_.debug && now - loop.lastStats >= kStatsInterval) LogFrameStats(loop, now);
   }
+  LogRunTotals(loop);
   return 0;
+}
+
+void SdlFrontEnd::LogRunTotals(const LoopState& loop) {
+  if (!loop.firstDone) return;
+  const double seconds = Now() - loop.firstAt, cpu = ProcessCpuSeconds() - loop.firstCpu;
+  char line[200];
+  std::snprintf(line, sizeof line, "since the first frame: %.2f s, %llu ticks, %llu presents, %.0f ms of CPU", seconds,
+                static_cast<unsigned long long>(stats_.ticks), static_cast<unsigned long long>(stats_.presents - 1),
+                cpu * 1000);
+  Debug::Log(line);
+}
+
+bool SdlFrontEnd::Animating(const Scene& scene, const LoopState& loop) const {
+  return loop.moving || scene.tweens.ActiveCount() > 0 || scene.pendingInput.pointerHeld || loop.incomplete ||
+         loop.forcePresent || MainThreadDispatcher::Instance().Pending() > 0;
 }
 
 double SdlFrontEnd::NextTickTime(const Scene& scene, const LoopState& loop, double frameInterval) const {
@@ -509,8 +612,7 @@ double SdlFrontEnd::NextTickTime(const Scene& scene, const LoopState& loop, doub
   pace.lastDue = loop.lastDue;
   pace.frameInterval = frameInterval;
   pace.idleInterval = kIdleInterval;
-  pace.animating = loop.moving || scene.tweens.ActiveCount() > 0 || scene.pendingInput.pointerHeld || loop.incomplete ||
-                   loop.forcePresent || MainThreadDispatcher::Instance().Pending() > 0;
+  pace.animating = Animating(scene, loop);
   pace.inputPending = loop.inputPending;
   pace.nextEventDelay = frontend::RealDelayUntil(scene.NextEventTime(), scene.time, scene.timeScale);
   return frontend::NextTickTime(pace);
@@ -533,7 +635,10 @@ void SdlFrontEnd::WaitForEvents(Scene& scene, LoopState& loop, double frameInter
 
 // A scripted run steps by whole frames; otherwise by the real time since the last tick.
 void SdlFrontEnd::Tick(Scene& scene, LoopState& loop, double now, double dueAt, double frameInterval) {
-  const double dt = loop.scripted ? frameInterval : frontend::ClampFrameDelta(now - loop.lastTick);
+  // After a still stretch the whole idle interval is game time, so countdowns
+  // keep real time; while things move, a stall still jumps the clock at most 0.25 s.
+  const double maxDelta = frontend::FrameDeltaLimit(Animating(scene, loop), kIdleInterval, frameInterval);
+  const double dt = loop.scripted ? frameInterval : frontend::ClampFrameDelta(now - loop.lastTick, maxDelta);
   loop.lastTick = now;
   loop.lastDue = frontend::CadenceBase(dueAt, now, frameInterval);
   loop.inputPending = false;
@@ -562,6 +667,10 @@ bool SdlFrontEnd::PresentIfChanged(Scene& scene, LoopState& loop, bool shoot,
   if (!changed && !loop.forcePresent && !loop.incomplete && !shoot) return true;
   // The first frame and a screenshot are drawn whole; later frames keep to the budget.
   const double budget = (!loop.firstDone || shoot) ? 1e9 : kRasterBudget;
+  const double drawStart = Now();
+  textSeconds_ = 0;
+  const double rasterBefore = sprites_->rasterSeconds;
+  const uint64_t madeBefore = sprites_->rasterized;
   loop.incomplete = !Draw(scene, items, budget);
   if (shoot && !config_.screenshot.empty()) {
     std::string error;
@@ -571,7 +680,19 @@ bool SdlFrontEnd::PresentIfChanged(Scene& scene, LoopState& loop, bool shoot,
     }
     Debug::Log("screenshot written to " + config_.screenshot);
   }
+  const double presentStart = Now();
   SDL_RenderPresent(renderer_);
+  const double drawMs = (Now() - drawStart) * 1000, presentMs = (Now() - presentStart) * 1000;
+  if (loop.sizeChanged || (loop.firstDone && drawMs > 16)) {
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "%s frame at %dx%d: %.1f ms (%.1f ms of it presenting, %.1f ms labels, %llu pictures in %.1f ms)",
+                  loop.sizeChanged ? "first" : "slow", scene.input.screenWidth, scene.input.screenHeight, drawMs,
+                  presentMs, textSeconds_ * 1000, static_cast<unsigned long long>(sprites_->rasterized - madeBefore),
+                  (sprites_->rasterSeconds - rasterBefore) * 1000);
+    Debug::Log(line);
+    loop.sizeChanged = false;
+  }
   loop.presented = fingerprint;
   loop.havePresented = true;
   loop.forcePresent = false;
@@ -593,6 +714,10 @@ void SdlFrontEnd::FirstFramePresented(LoopState& loop, const std::function<void(
   Debug::Log(line);
   if (afterFirstFrame) afterFirstFrame();
   loop.lastTick = loop.lastDue = Now();  // the set-up above is not game time
+  loop.firstAt = loop.lastTick;
+  loop.firstCpu = ProcessCpuSeconds();
+  loop.statTicks = loop.statPresents = 0;
+  loop.lastStats = loop.firstAt;
 }
 
 void SdlFrontEnd::DropUnusedArtIfAsked() {

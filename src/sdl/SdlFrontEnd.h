@@ -68,6 +68,7 @@ class SdlFrontEnd {
   struct LoopState;
   // The steps of Run's loop.
   void WaitForEvents(Scene& scene, LoopState& loop, double frameInterval);
+  bool Animating(const Scene& scene, const LoopState& loop) const;
   double NextTickTime(const Scene& scene, const LoopState& loop, double frameInterval) const;
   void Tick(Scene& scene, LoopState& loop, double now, double dueAt, double frameInterval);
   bool ScreenshotDue(const Scene& scene, const LoopState& loop) const;
@@ -75,12 +76,15 @@ class SdlFrontEnd {
   void FirstFramePresented(LoopState& loop, const std::function<void()>& afterFirstFrame);
   void DropUnusedArtIfAsked();
   void LogFrameStats(LoopState& loop, double now);
+  void LogRunTotals(const LoopState& loop);
   void HandleEvent(const SDL_Event& e, Scene& scene, LoopState& loop);
   void UpdateScreenSize(Scene& scene);
   // Full screen on the desktop's own mode, or back to the window; the choice is stored.
   void ToggleFullscreen();
   // Draws the list to the back buffer; false when some picture was only a stand-in.
   bool Draw(const Scene& scene, const std::vector<DrawItem>& items, double rasterBudget);
+  frontend::PixelRect SpriteRect(const DrawItem& item, const frontend::CanvasMapping& map) const;
+  size_t FirstVisibleItem(const std::vector<DrawItem>& items, const frontend::CanvasMapping& map) const;
   void DrawSprite(const DrawItem& item, const frontend::CanvasMapping& map, bool& complete);
   void DrawText(const DrawItem& item, const frontend::CanvasMapping& map);
   bool SaveScreenshot(std::string& error);
@@ -97,4 +101,5 @@ class SdlFrontEnd {
   std::unique_ptr<frontend::TextRenderer> text_;
   bool sdlStarted_ = false;
   Stats stats_;
+  double textSeconds_ = 0;  // spent on labels in the last frame drawn
 };

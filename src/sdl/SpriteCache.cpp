@@ -1,7 +1,10 @@
 #include "sdl/SpriteCache.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/Log.h"
 
@@ -36,7 +39,20 @@ void PlaceholderSprite(const std::string& handle, int w, int h, std::vector<uint
 SpriteCache::SpriteCache(SDL_Renderer* renderer, Rasterizer rasterizer, size_t byteBudget)
     : renderer_(renderer), rasterizer_(std::move(rasterizer)), budget_(byteBudget) {}
 
-SpriteCache::~SpriteCache() { Clear(); }
+SpriteCache::~SpriteCache() {
+  if (worker_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+      queue_.clear();
+    }
+    wake_.notify_all();
+    worker_.join();
+  }
+  for (Job& job : uploading_)
+    if (job.texture) SDL_DestroyTexture(job.texture);
+  Clear();
+}
 
 void SpriteCache::Clear() {
   for (auto& [handle, list] : entries_)
@@ -51,33 +67,59 @@ size_t SpriteCache::textureCount() const {
   return n;
 }
 
-void SpriteCache::BeginFrame(double rasterBudgetSeconds) {
+void SpriteCache::BeginFrame(double rasterBudgetSeconds, double now) {
   ++frame_;
   frameSpent_ = 0;
   frameBudget_ = rasterBudgetSeconds;
+  now_ = now;
+  TakeFinished();
+}
+
+// Pixels of a handle, a placeholder when the art has none. Runs on either thread.
+// True when the art had the picture (else a placeholder).
+bool SpriteCache::Rasterize(const std::string& handle, PixelSize size, std::vector<uint32_t>& pixels) {
+  pixels.clear();
+  if (rasterizer_ && rasterizer_(handle, size.w, size.h, pixels) &&
+      pixels.size() == static_cast<size_t>(size.w) * static_cast<size_t>(size.h))
+    return true;
+  PlaceholderSprite(handle, size.w, size.h, pixels);
+  return false;
+}
+
+SDL_Texture* SpriteCache::Upload(const std::string& handle, PixelSize size, const std::vector<uint32_t>& pixels) {
+  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size.w, size.h);
+  if (tex) {
+    SDL_UpdateTexture(tex, nullptr, pixels.data(), size.w * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  } else {
+    Debug::LogError("cannot create a texture for \"" + handle + "\": " + SDL_GetError());
+  }
+  return tex;
+}
+
+SpriteCache::Entry& SpriteCache::Add(const std::string& handle, PixelSize size, SDL_Texture* texture) {
+  auto& list = entries_[handle];
+  list.push_back({size, texture, frame_, now_});
+  bytes_ += static_cast<size_t>(size.w) * static_cast<size_t>(size.h) * 4;
+  return list.back();
 }
 
 SDL_Texture* SpriteCache::Make(const std::string& handle, PixelSize size) {
   uint64_t t0 = SDL_GetPerformanceCounter();
-  scratch_.clear();
-  if (!rasterizer_ || !rasterizer_(handle, size.w, size.h, scratch_) ||
-      scratch_.size() != static_cast<size_t>(size.w) * static_cast<size_t>(size.h)) {
-    if (unknown_.insert(handle).second)
-      Debug::LogWarning("no art for sprite \"" + handle + "\", drawing a placeholder");
-    PlaceholderSprite(handle, size.w, size.h, scratch_);
-  }
-  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size.w, size.h);
-  if (tex) {
-    SDL_UpdateTexture(tex, nullptr, scratch_.data(), size.w * 4);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  } else {
-    Debug::LogError(std::string("cannot create a texture: ") + SDL_GetError());
-  }
+  if (!Rasterize(handle, size, scratch_) && unknown_.insert(handle).second)
+    Debug::LogWarning("no art for sprite \"" + handle + "\", drawing a placeholder");
+  SDL_Texture* tex = Upload(handle, size, scratch_);
   double spent =
       static_cast<double>(SDL_GetPerformanceCounter() - t0) / static_cast<double>(SDL_GetPerformanceFrequency());
   frameSpent_ += spent;
   rasterSeconds += spent;
   ++rasterized;
+  if (spent > kSlowPictureSeconds) {
+    char line[200];
+    std::snprintf(line, sizeof line, "slow picture: \"%s\" at %dx%d took %.1f ms", handle.c_str(), size.w, size.h,
+                  spent * 1000);
+    Debug::Log(line);
+  }
   return tex;
 }
 
@@ -88,6 +130,7 @@ SpriteCache::Lookup SpriteCache::Get(const std::string& handle, PixelSize size) 
   for (auto& e : list) {
     if (e.size == size) {
       e.lastUsed = frame_;
+      e.lastUsedAt = now_;
       return {e.texture, true};
     }
     long d = std::labs(static_cast<long>(e.size.w) - size.w) + std::labs(static_cast<long>(e.size.h) - size.h);
@@ -96,15 +139,142 @@ SpriteCache::Lookup SpriteCache::Get(const std::string& handle, PixelSize size) 
       bestDistance = d;
     }
   }
-  if (nearest && frameSpent_ >= frameBudget_) {
+  // A frame without a time limit (the first, a screenshot) makes everything at once.
+  const bool large = static_cast<long>(size.w) * size.h >= kBackgroundPixels && frameBudget_ < 1;
+  if (nearest && (large || frameSpent_ >= frameBudget_)) {
+    if (large) Request(handle, size);
     nearest->lastUsed = frame_;
+    nearest->lastUsedAt = now_;
     return {nearest->texture, false};
   }
   SDL_Texture* tex = Make(handle, size);
   if (!tex) return {nullptr, false};
-  list.push_back({size, tex, frame_});
-  bytes_ += static_cast<size_t>(size.w) * static_cast<size_t>(size.h) * 4;
+  Add(handle, size, tex);
   return {tex, true};
+}
+
+void SpriteCache::Prefetch(const std::string& handle, PixelSize size) {
+  auto it = entries_.find(handle);
+  if (it != entries_.end())
+    for (auto& e : it->second)
+      if (e.size == size) {
+        // Kept as if drawn: it is on screen, only hidden for now.
+        e.lastUsed = frame_;
+        e.lastUsedAt = now_;
+        return;
+      }
+  Request(handle, size);
+}
+
+void SpriteCache::Request(const std::string& handle, PixelSize size) {
+  if (!requested_.insert({handle, {size.w, size.h}}).second) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back({handle, size, {}});
+  }
+  if (!worker_.joinable()) worker_ = std::thread([this] { WorkerLoop(); });
+  wake_.notify_one();
+}
+
+bool SpriteCache::BackgroundBusy() const { return !requested_.empty(); }
+
+void SpriteCache::WorkerLoop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (true) {
+    wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || !discarded_.empty(); });
+    if (stopping_) return;
+    if (!discarded_.empty()) {
+      std::vector<std::vector<uint32_t>> freed;
+      freed.swap(discarded_);
+      lock.unlock();
+      freed.clear();
+      lock.lock();
+      continue;
+    }
+    Job job = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    job.placeholder = !Rasterize(job.handle, job.size, job.pixels);
+    lock.lock();
+    finished_.push_back(std::move(job));
+  }
+}
+
+// Takes what the worker made and hands it to the renderer band by band,
+// within the frame's budget (at least one band a frame, all of it when the
+// frame has no limit); a size made meanwhile on this thread wins.
+void SpriteCache::TakeFinished() {
+  if (requested_.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Job& job : finished_) uploading_.push_back(std::move(job));
+    finished_.clear();
+  }
+  UploadFinished();
+}
+
+void SpriteCache::UploadFinished() {
+  const uint64_t t0 = SDL_GetPerformanceCounter();
+  auto spent = [&] {
+    return static_cast<double>(SDL_GetPerformanceCounter() - t0) / static_cast<double>(SDL_GetPerformanceFrequency());
+  };
+  bool banded = false;
+  while (!uploading_.empty() && (!banded || frameSpent_ + spent() < frameBudget_)) {
+    Job& job = uploading_.front();
+    auto made = entries_.find(job.handle);
+    const bool superseded = made != entries_.end() && std::any_of(made->second.begin(), made->second.end(),
+                                                                  [&](const Entry& e) { return e.size == job.size; });
+    if (!superseded && !job.texture) {
+      job.texture =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, job.size.w, job.size.h);
+      if (job.texture) SDL_SetTextureBlendMode(job.texture, SDL_BLENDMODE_BLEND);
+    }
+    if (!superseded && job.texture) {
+      const int rows = static_cast<int>(std::max(1L, kUploadBandPixels / job.size.w));
+      SDL_Rect band{0, job.rowsUploaded, job.size.w, std::min(rows, job.size.h - job.rowsUploaded)};
+      SDL_UpdateTexture(job.texture, &band, job.pixels.data() + static_cast<size_t>(band.y) * job.size.w,
+                        job.size.w * 4);
+      job.rowsUploaded += band.h;
+      banded = true;
+      if (job.rowsUploaded < job.size.h) continue;
+      Add(job.handle, job.size, job.texture);
+      ++rasterized;
+      if (job.placeholder && unknown_.insert(job.handle).second)
+        Debug::LogWarning("no art for sprite \"" + job.handle + "\", drawing a placeholder");
+    } else if (!superseded) {
+      Debug::LogError("cannot create a texture for \"" + job.handle + "\": " + SDL_GetError());
+    } else if (job.texture) {
+      SDL_DestroyTexture(job.texture);
+    }
+    requested_.erase({job.handle, {job.size.w, job.size.h}});
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      discarded_.push_back(std::move(job.pixels));
+    }
+    wake_.notify_one();
+    uploading_.pop_front();
+  }
+  frameSpent_ += spent();
+}
+
+void SpriteCache::Trim(double now) {
+  size_t freed = 0;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    auto& list = it->second;
+    double newest = 0;
+    for (auto& e : list) newest = std::max(newest, e.lastUsedAt);
+    for (size_t i = list.size(); i-- > 0 && list.size() > 1;) {
+      if (list[i].lastUsedAt >= newest || now - list[i].lastUsedAt < kSupersededSeconds) continue;
+      const size_t bytes = static_cast<size_t>(list[i].size.w) * static_cast<size_t>(list[i].size.h) * 4;
+      bytes_ -= bytes;
+      freed += bytes;
+      SDL_DestroyTexture(list[i].texture);
+      list.erase(list.begin() + static_cast<long>(i));
+    }
+    it = list.empty() ? entries_.erase(it) : std::next(it);
+  }
+  // Large textures live in the heap; without this the process keeps their pages.
+  if (freed >= (4u << 20)) malloc_trim(0);
 }
 
 void SpriteCache::Remove(const std::string& handle, size_t index) {

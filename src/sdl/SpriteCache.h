@@ -1,11 +1,17 @@
 #pragma once
 #include <SDL.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "sdl/FrameMath.h"
@@ -13,7 +19,8 @@
 namespace frontend {
 
 // Straight-alpha ARGB8888 pixels of a handle at an exact size; false for a
-// handle the rasteriser does not know.
+// handle the rasteriser does not know. It must be safe to call from a worker
+// thread (the art serialises itself).
 using Rasterizer = std::function<bool(const std::string& handle, int w, int h, std::vector<uint32_t>& pixels)>;
 
 // A flat stand-in for pictures the art cannot draw: a rounded card shape
@@ -24,8 +31,22 @@ void PlaceholderSprite(const std::string& handle, int w, int h, std::vector<uint
 // are rasterised at their exact size, so they stay crisp at any window size.
 // While a size animates, a frame that has used up its rasterising time draws
 // the nearest size already made instead and reports the picture incomplete.
+// A large picture (a full-window table after a resize) that has a nearest
+// size is made on a worker thread while the old one is drawn scaled, so no
+// frame waits for it; pictures a frame hid can be made there ahead of need.
 class SpriteCache {
  public:
+  // Pictures of at least this many pixels are made on the worker when they can wait.
+  static constexpr long kBackgroundPixels = 160 * 1024;
+  // A size of a picture left unused this long, while another size of it is in
+  // use, is dropped (the sizes of a window before it was resized).
+  static constexpr double kSupersededSeconds = 2.0;
+  // Rows of a worker's picture handed to the renderer at a time, so that a
+  // full-window upload spreads over frames.
+  static constexpr long kUploadBandPixels = 512 * 1024;
+  // A picture made on the main thread taking longer than this is logged.
+  static constexpr double kSlowPictureSeconds = 0.008;
+
   SpriteCache(SDL_Renderer* renderer, Rasterizer rasterizer, size_t byteBudget = 160u << 20);
   ~SpriteCache();
   SpriteCache(const SpriteCache&) = delete;
@@ -35,8 +56,18 @@ class SpriteCache {
     SDL_Texture* texture = nullptr;
     bool exact = false;
   };
-  void BeginFrame(double rasterBudgetSeconds);
+  // Starts a frame at real time `now` (seconds), taking in the pictures the
+  // worker has finished.
+  void BeginFrame(double rasterBudgetSeconds, double now = 0);
   Lookup Get(const std::string& handle, PixelSize size);
+  // Asks the worker for a picture this frame does not draw but a later one
+  // will (hidden behind the screen on top); nothing when it is made or asked for.
+  void Prefetch(const std::string& handle, PixelSize size);
+  // True while the worker has pictures to make or to hand over.
+  bool BackgroundBusy() const;
+  // Drops superseded sizes (see kSupersededSeconds) as of real time `now` and
+  // gives the freed memory back; the loop calls it on idle ticks as well.
+  void Trim(double now);
   // Evicts least recently used textures beyond the budget (never this frame's).
   void EndFrame();
   // Drops every texture the last frame did not use.
@@ -53,9 +84,25 @@ class SpriteCache {
     PixelSize size;
     SDL_Texture* texture = nullptr;
     uint64_t lastUsed = 0;
+    double lastUsedAt = 0;
+  };
+  struct Job {
+    std::string handle;
+    PixelSize size;
+    std::vector<uint32_t> pixels;    // filled by the worker
+    SDL_Texture* texture = nullptr;  // while it is uploaded, a band of rows a frame
+    int rowsUploaded = 0;
+    bool placeholder = false;  // the art had no such picture
   };
   SDL_Texture* Make(const std::string& handle, PixelSize size);
+  SDL_Texture* Upload(const std::string& handle, PixelSize size, const std::vector<uint32_t>& pixels);
+  bool Rasterize(const std::string& handle, PixelSize size, std::vector<uint32_t>& pixels);
+  Entry& Add(const std::string& handle, PixelSize size, SDL_Texture* texture);
   void Remove(const std::string& handle, size_t index);
+  void Request(const std::string& handle, PixelSize size);
+  void TakeFinished();
+  void UploadFinished();
+  void WorkerLoop();
 
   SDL_Renderer* renderer_;
   Rasterizer rasterizer_;
@@ -63,9 +110,20 @@ class SpriteCache {
   size_t bytes_ = 0;
   uint64_t frame_ = 0;
   double frameSpent_ = 0, frameBudget_ = 0;
+  double now_ = 0;
   std::unordered_map<std::string, std::vector<Entry>> entries_;
   std::unordered_set<std::string> unknown_;  // logged once each
   std::vector<uint32_t> scratch_;
+
+  // The worker: asked for pictures through `queue_`, answers in `finished_`.
+  std::set<std::pair<std::string, std::pair<int, int>>> requested_;  // main thread only
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> queue_, finished_;
+  std::vector<std::vector<uint32_t>> discarded_;  // freed by the worker: unmapping is slow
+  bool stopping_ = false;
+  std::deque<Job> uploading_;  // main thread only
+  std::thread worker_;
 };
 
 }  // namespace frontend

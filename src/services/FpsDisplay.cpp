@@ -31,8 +31,14 @@ void FpsDisplay::Update() {
   deltaTime += (Time::unscaledDeltaTime() - deltaTime) * 0.1f;
   if (!TxtFps) return;
   OnlineServicesManager* services = OnlineServicesManager::instance;
-  std::string text = Format(deltaTime, services && services->IsSupported(),
-                            services ? services->TimeAdsIntertital() : OnlineServicesManager::kDefaultAdsInterval);
+  const bool ready = services && services->IsSupported();
+  const float interval = services ? services->TimeAdsIntertital() : OnlineServicesManager::kDefaultAdsInterval;
+  const double now = Time::unscaledTime();
+  if (shownAt_ >= 0 && now - shownAt_ < kRefreshSeconds && ready == shownReady_ && interval == shownInterval_) return;
+  shownAt_ = now;
+  shownReady_ = ready;
+  shownInterval_ = interval;
+  std::string text = Format(deltaTime, ready, interval);
   if (text != TxtFps->text) {
     TxtFps->text = std::move(text);
     if (Scene* s = gameObject->scene()) s->dirty = true;

@@ -9,9 +9,24 @@
 #include "screens/GameplayHUD.h"
 #include "screens/HUDManager.h"
 #include "screens/PopupRoundScoreHUD.h"
+#include "services/HouseAdvert.h"
 #include "table/CardController.h"
 
 void DemoDriver::Update() {
+  // Real time: the table behind may stand still while the advert is up.
+  // The scene's objects live as long as it does: found once.
+  if (!advertsFound_) {
+    adverts_ = gameObject->scene()->FindObjectsOfType<HouseAdvertPanel>();
+    advertsFound_ = true;
+  }
+  bool advertOpen = false;
+  for (HouseAdvertPanel* ad : adverts_) {
+    if (!ad->IsOpen()) continue;
+    advertOpen = true;
+    advertTime_ += Time::unscaledDeltaTime();
+    if (advertTime_ >= AdvertCloseDelay) ad->Close();
+  }
+  if (!advertOpen) advertTime_ = 0;
   GameManger* gm = GameManger::Instance();
   if (messageTime_ > 0) {
     messageTime_ -= Time::deltaTime();

@@ -1,21 +1,25 @@
 #pragma once
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "cards/Enums.h"
 #include "engine/Object.h"
 
 class Text;
+class HouseAdvertPanel;
 
 // Keeps a computer-against-computer table going in the window: presses the
 // score board's Continue (a new match when one is over) and stops a round
 // whose position repeats, which two seats that throw back the card they took
-// can play for ever.
+// can play for ever. A house advert is closed after a few seconds, as a
+// watching player would, or the demo would stop at the first one.
 class DemoDriver : public Behaviour {
  public:
   Text* Message = nullptr;                  // shown briefly when an endless round is stopped
   AiDifficult Level = AiDifficult::Normal;  // both seats, applied at every new round
   float ContinueDelay = 2.0f;
+  float AdvertCloseDelay = 3.0f;  // real seconds an advert stays up
 
   void Update() override;
 
@@ -25,4 +29,7 @@ class DemoDriver : public Behaviour {
   std::unordered_set<std::string> positions_;
   float boardWait_ = 0;
   float messageTime_ = 0;
+  float advertTime_ = 0;
+  std::vector<HouseAdvertPanel*> adverts_;
+  bool advertsFound_ = false;
 };

@@ -202,10 +202,31 @@ void detail::CopyUnpremultiplied(cairo_surface_t* surface, int w, int h, Pixmap&
 
 namespace {
 
+// A table background touches nothing shared (no pooled surface, path or
+// font): it is drawn without the lock, so a full-window felt made on a worker
+// does not hold up the cards drawn meanwhile on the main thread.
+bool RenderBackground(const Parsed& parsed, int pixelWidth, int pixelHeight, Pixmap& out) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return false;
+  }
+  cairo_t* cr = cairo_create(surface);
+  const bool drawn = Draw(parsed, cr, surface, pixelWidth, pixelHeight);
+  cairo_destroy(cr);
+  if (drawn) CopyUnpremultiplied(surface, pixelWidth, pixelHeight, out);
+  cairo_surface_destroy(surface);
+  return drawn;
+}
+
+bool SizeAllowed(int pixelWidth, int pixelHeight) {
+  return pixelWidth > 0 && pixelHeight > 0 && pixelWidth <= kMaxPixels && pixelHeight <= kMaxPixels;
+}
+
 // The caller holds ArtMutex().
 bool RenderLocked(const std::string& handle, int pixelWidth, int pixelHeight, Pixmap& out) {
   out = Pixmap{};
-  if (pixelWidth <= 0 || pixelHeight <= 0 || pixelWidth > kMaxPixels || pixelHeight > kMaxPixels) return false;
+  if (!SizeAllowed(pixelWidth, pixelHeight)) return false;
   const Parsed parsed = Parse(handle);
   if (parsed.kind == Kind::Unknown) return false;
 
@@ -225,6 +246,13 @@ bool RenderLocked(const std::string& handle, int pixelWidth, int pixelHeight, Pi
 }  // namespace
 
 bool RenderSprite(const std::string& handle, int pixelWidth, int pixelHeight, Pixmap& out) {
+  if (handle.rfind("bg/", 0) == 0 && SizeAllowed(pixelWidth, pixelHeight)) {
+    const Parsed parsed = Parse(handle);
+    if (parsed.kind == Kind::Background) {
+      out = Pixmap{};
+      return RenderBackground(parsed, pixelWidth, pixelHeight, out);
+    }
+  }
   std::lock_guard<std::mutex> lock(ArtMutex());
   return RenderLocked(handle, pixelWidth, pixelHeight, out);
 }
