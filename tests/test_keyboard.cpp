@@ -345,6 +345,12 @@ TEST_F(KeyboardTest, EveryHudButtonLiesInsideTheTableAtEveryWindowShape) {
     EXPECT_GE(checked, 9);  // the four declarations, the hint, settings, one back and the two markers
     const Rect settings = hud()->BtnSetting->gameObject->GetComponent<RectTransform>()->WorldRect();
     EXPECT_NEAR(settings.x + settings.w, table.x + table.w - 15, 1) << "settings keeps to the table's corner";
+    // The deal's fingerprint keeps to the table's lower-left corner too.
+    GameObject* fingerprint = scene->Find("TxtDealFingerprint");
+    ASSERT_NE(fingerprint, nullptr);
+    const Rect f = fingerprint->GetComponent<RectTransform>()->WorldRect();
+    EXPECT_TRUE(table.Contains({f.x, f.y}) && table.Contains({f.x + f.w, f.y + f.h}))
+        << "fingerprint at " << f.x << "," << f.y << " " << f.w << "x" << f.h;
   }
 }
 

@@ -17,8 +17,12 @@ constexpr Color kLabelColor{1, 1, 1, 0.55f};
 void BuildDealFingerprint(Scene& scene, GameSceneRefs& refs) {
   if (!refs.gameplayHud) return;
   UiBuilder ui(scene);
-  Text* text = ui.Label(&refs.gameplayHud->gameObject->transform, "TxtDealFingerprint", "", kCornerGap, kLabelSize,
-                        kFontSize, kLabelColor, false, TextAnchor::MiddleLeft);
+  // In the table's corner (the window cut to the table background), so an
+  // odd-shaped window does not leave it out in the bars.
+  RectTransform* table = ui.Stretched(&refs.gameplayHud->gameObject->transform, "DealArea");
+  table->maxSize = {kTableCanvasWidth, kTableCanvasHeight};
+  Text* text = ui.Label(&table->gameObject->transform, "TxtDealFingerprint", "", kCornerGap, kLabelSize, kFontSize,
+                        kLabelColor, false, TextAnchor::MiddleLeft);
   RectTransform* rt = text->rectTransform();
   rt->SetAnchors({0, 0}, {0, 0});
   rt->pivot = {0, 0};
