@@ -51,7 +51,7 @@ class PrefsTest : public ::testing::Test {
     Debug::ClearRecent();
   }
   void TearDown() override {
-    PrefStore::beforeRename = nullptr;
+    PrefStore::beforeCommit = nullptr;
     Preferences::SetStore(nullptr);
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -117,7 +117,7 @@ TEST_F(PrefsTest, CrashBetweenTemporaryFileAndRenameKeepsTheOldFile) {
   const std::string before = ReadFile(file);
 
   std::string tempPath, tempText;
-  PrefStore::beforeRename = [&](const std::string& path) {
+  PrefStore::beforeCommit = [&](const std::string& path) {
     tempPath = path;
     tempText = ReadFile(path);
     return false;  // the process dies here
@@ -132,7 +132,7 @@ TEST_F(PrefsTest, CrashBetweenTemporaryFileAndRenameKeepsTheOldFile) {
   EXPECT_EQ(tempText, "{\"GameData\":\"new round\",\"RateMe\":0}\n");
   EXPECT_EQ(ReadFile(file), before);
 
-  PrefStore::beforeRename = nullptr;
+  PrefStore::beforeCommit = nullptr;
   auto reopened = Open();
   EXPECT_EQ(reopened->GetString("GameData"), "old round");
   EXPECT_EQ(reopened->GetInt("RateMe", -1), 0);
@@ -141,16 +141,21 @@ TEST_F(PrefsTest, CrashBetweenTemporaryFileAndRenameKeepsTheOldFile) {
 TEST_F(PrefsTest, AFailedWriteIsCaughtUpByTheNextOneOrBySave) {
   auto store = Open();
   store->SetString("a", "1");
-  PrefStore::beforeRename = [](const std::string&) { return false; };
+  store->Flush();
+  PrefStore::beforeCommit = [](const std::string&) { return false; };
   store->SetString("b", "2");
-  PrefStore::beforeRename = nullptr;
+  store->Flush();
+  PrefStore::beforeCommit = nullptr;
   EXPECT_TRUE(store->Save());
-  EXPECT_EQ(PrefStore::OpenFile(dir.string())->GetString("b"), "2");
+  store = Open();  // takes over from the first one, which has written everything
+  EXPECT_EQ(store->GetString("b"), "2");
 
-  PrefStore::beforeRename = [](const std::string&) { return false; };
+  PrefStore::beforeCommit = [](const std::string&) { return false; };
   store->SetString("c", "3");
-  PrefStore::beforeRename = nullptr;
+  store->Flush();
+  PrefStore::beforeCommit = nullptr;
   store->SetString("d", "4");
+  store->Flush();
   auto reopened = Open();
   EXPECT_EQ(reopened->GetString("c"), "3");
   EXPECT_EQ(reopened->GetString("d"), "4");
@@ -160,7 +165,7 @@ TEST_F(PrefsTest, ABatchIsWrittenOnceWhenTheOutermostEnds) {
   auto store = Open();
   store->SetString("Statistics", "0");
   std::vector<std::string> written;
-  PrefStore::beforeRename = [&](const std::string& path) {
+  PrefStore::beforeCommit = [&](const std::string& path) {
     written.push_back(ReadFile(path));
     return true;
   };
@@ -176,20 +181,23 @@ TEST_F(PrefsTest, ABatchIsWrittenOnceWhenTheOutermostEnds) {
     store->SetString("GameData", "");
     EXPECT_TRUE(written.empty());
   }
+  EXPECT_TRUE(store->Save());
   ASSERT_EQ(written.size(), 1u);
   EXPECT_EQ(written[0], "{\"Statistics\":\"1\",\"History\":\"[1]\",\"GameData\":\"\"}\n");
   { PrefStore::Batch unchanged(*store); }
+  EXPECT_TRUE(store->Save());
   EXPECT_EQ(written.size(), 1u);
 
-  // A crash at the batch's write leaves all of the state before it.
-  PrefStore::beforeRename = [](const std::string&) { return false; };
+  // A crash at the batch's write (a journal line now) leaves all of the state before it.
+  PrefStore::beforeCommit = [](const std::string&) { return false; };
   {
     PrefStore::Batch batch(*store);
     store->SetString("Statistics", "2");
     store->SetString("History", "[1,2]");
   }
-  PrefStore::beforeRename = nullptr;
+  EXPECT_FALSE(store->Save());
   auto reopened = Open();
+  PrefStore::beforeCommit = nullptr;
   EXPECT_EQ(reopened->GetString("Statistics"), "1");
   EXPECT_EQ(reopened->GetString("History"), "[1]");
 }
@@ -200,31 +208,37 @@ TEST_F(PrefsTest, AKeyHoldingAnIntegerBecomesAText) {
   store->SetString("RateMe", "x");
   EXPECT_EQ(store->GetString("RateMe"), "x");
   EXPECT_EQ(store->GetInt("RateMe", -1), -1);
+  EXPECT_TRUE(store->Save());
   EXPECT_EQ(ReadFile(file), "{\"RateMe\":\"x\"}\n");
   EXPECT_EQ(PrefStore::OpenFile(dir.string())->GetString("RateMe"), "x");
 }
 
 TEST_F(PrefsTest, TheSameTextAgainWritesNothingUnlessTheDiskIsBehind) {
-  auto store = Open();
+  auto store = PrefStore::OpenFile(dir.string(), {{}, /*writerThread=*/false});
   store->SetString("a", "1");
+  store->Flush();
   int writes = 0;
-  PrefStore::beforeRename = [&](const std::string&) {
+  PrefStore::beforeCommit = [&](const std::string&) {
     ++writes;
     return true;
   };
   store->SetString("a", "1");
+  store->Flush();
   EXPECT_EQ(writes, 0);
   store->SetString("a", "2");
+  store->Flush();
   EXPECT_EQ(writes, 1);
 
   // After a failed write the same text is written again.
-  PrefStore::beforeRename = [](const std::string&) { return false; };
+  PrefStore::beforeCommit = [](const std::string&) { return false; };
   store->SetString("a", "3");
-  PrefStore::beforeRename = [&](const std::string&) {
+  store->Flush();
+  PrefStore::beforeCommit = [&](const std::string&) {
     ++writes;
     return true;
   };
   store->SetString("a", "3");
+  store->Flush();
   EXPECT_EQ(writes, 2);
   EXPECT_EQ(PrefStore::OpenFile(dir.string())->GetString("a"), "3");
 }
@@ -371,6 +385,7 @@ TEST_F(PrefsTest, PreferencesUseTheInstalledStoreAndDefaultToMemory) {
   EXPECT_FALSE(Preferences::HasKey("n"));
   Preferences::DeleteAll();
   EXPECT_FALSE(Preferences::HasKey("k"));
+  Preferences::SetStore(nullptr);  // closing folds the journal into the file
   EXPECT_EQ(ReadFile(file), "{}\n");
 }
 
@@ -472,6 +487,7 @@ TEST_F(PrefsTest, AFileOfManyMembersLoadsEveryMemberInItsOrder) {
   EXPECT_FALSE(store->HasKey("ignored"));
   // The write holds every member kept, in the file's order.
   store->SetString("added", "last");
+  store.reset();
   const std::string written = members("again") + ",\"added\":\"last\"}\n";
   EXPECT_EQ(ReadFile(file), written);
 }

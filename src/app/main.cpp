@@ -32,6 +32,7 @@
 #include "sim/Demo.h"
 #include "sim/RoundRecorder.h"
 #include "sim/Simulator.h"
+#include "storage/DataManager.h"
 
 namespace {
 
@@ -153,7 +154,8 @@ int main(int argc, char** argv) {
   }
   // A demo plays matches of its own: the player's saved round, history and
   // statistics stay as they are.
-  Preferences::SetStore(options.demo ? PrefStore::InMemory() : PrefStore::OpenFile(dataDir));
+  Preferences::SetStore(options.demo ? PrefStore::InMemory()
+                                     : PrefStore::OpenFile(dataDir, {DataManager::StoredKeys()}));
   if (options.seed)
     Random::Seed(*options.seed);
   else
