@@ -11,7 +11,7 @@ build=${GINRUMMY_BUILD_DIR:-build}
 case $build in /*) ;; *) build="$root/$build" ;; esac
 
 packages="cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libcairo2-dev nlohmann-json3-dev
-libfontconfig-dev libdbus-1-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick"
+libfontconfig-dev libdbus-1-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick strace"
 
 missing=
 for p in $packages; do

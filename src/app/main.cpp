@@ -79,6 +79,8 @@ int RunSimulate(const CommandLineOptions& options) {
   config.seed = options.seed.value_or(1);
   if (options.target) config.matchTarget = *options.target;
   config.recordFile = options.record;
+  config.dataDir = options.saveIn;
+  config.progress = &std::cout;
   SimResult result = RunSimulation(config);
   PrintSimulation(config, result, std::cout, std::cerr);
   return result.ok ? 0 : 3;
