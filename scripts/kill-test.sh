@@ -6,7 +6,7 @@
 # (--simulate with --save-in saves through the same store, records and
 # round controller as a game at the table does) and is killed with SIGKILL:
 # every other run at a random moment, the others at their Nth write to the
-# store (the Nth journal line or file replacement, N = 1, 2, ... in turn;
+# store (the Nth journal line or file replacement, N drawn from 1 to 150;
 # needs strace, else those runs are killed at random moments too). Each run
 # starts from what the previous one left: it reads the store with the game's
 # own reader and prints it in one line, and continues a saved round when one
@@ -131,7 +131,7 @@ for ((i = 1; i <= kills + 1; i++)); do
     # The last run only reads what the last kill left, and plays one match.
     "$game" --simulate 1 --matches --target 30 --seed "$i" --save-in "$data" >"$out" 2>"$work/err" &
   elif ((use_strace && i % 2 == 0)); then
-    nth_write=$((nth_write % 40 + 1))
+    nth_write=$((RANDOM % 150 + 1))
     strace -f -qq -o /dev/null -P "$data/prefs.journal" -P "$data/prefs.json" -e trace=write,rename \
       -e inject=write,rename:signal=KILL:when=$nth_write "$game" "${args[@]}" >"$out" 2>"$work/err" &
   else
