@@ -197,6 +197,7 @@ int main(int argc, char** argv) {
     });
   }
   Platform::Set(nullptr);
-  Preferences::Save();
+  // Writes what is pending and folds the journal into prefs.json.
+  Preferences::SetStore(nullptr);
   return status;
 }

@@ -229,8 +229,9 @@ std::atomic<uint64_t> nextVersion{1};
 
 // The file-backed stores alive in the process (all used from the main thread).
 std::vector<PrefStore*>& LiveStores() {
-  static std::vector<PrefStore*> stores;
-  return stores;
+  // Never destroyed: the process-wide store may be destroyed after it at exit.
+  static auto* stores = new std::vector<PrefStore*>();
+  return *stores;
 }
 }  // namespace
 

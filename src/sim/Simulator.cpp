@@ -419,6 +419,7 @@ SimResult RunSimulation(const SimConfig& config) {
     simulation.Play();
   }
   result.cpuSeconds = CpuSeconds() - start;
+  if (!config.dataDir.empty()) Preferences::SetStore(nullptr);  // the store's last writes
   if (recording) {
     record.close();  // the last lines reach the file only here
     if (!record && result.ok) {
