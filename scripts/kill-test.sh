@@ -44,8 +44,11 @@ fi
 failures=0
 fail() {
   echo "kill-test: after kill $1: $2"
+  echo "  before: ${prev_line:-none}"
+  echo "  after:  ${summary:-none}"
   failures=$((failures + 1))
 }
+prev_line=
 
 # The previous state: the summary's values and the history's rounds.
 declare -A prev=()
@@ -114,6 +117,7 @@ check() {
   prev[b_round]=$b_round prev[b_knock]=$b_knock prev[b_gin]=$b_gin prev[b_undercut]=$b_undercut
   prev[counted]=$counted
   prev_rounds=$cur_rounds
+  prev_line=$summary
   have_prev=1
 }
 

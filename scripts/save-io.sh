@@ -5,7 +5,9 @@
 # Usage: save-io.sh GAME_BINARY
 # Needs strace. Prints, for START (menu to the first turn) and per turn pair:
 # writes to the store's files (journal lines, temporary files), file
-# replacements and fsync/fdatasync calls on them or their directory.
+# replacements and fsync/fdatasync calls on them or their directory. The
+# main thread's time per save is measured by bench/bench_storage.cpp
+# (BM_SaveGameDataToFileStore, BM_RoundEndWithLongHistory).
 set -eu
 
 game=${1:?usage: save-io.sh GAME_BINARY}

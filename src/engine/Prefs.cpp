@@ -205,6 +205,42 @@ bool Apply(Json::Value& values, const Op& op) {
   return false;
 }
 
+// Whether every change of `ops`, one after the other, can be made to
+// `values` (only the end of a text can fail: the text must be there), told
+// without making them.
+bool CanApply(const Json::Value& values, const std::vector<Op>& ops) {
+  std::unordered_map<std::string, std::optional<size_t>> length;  // of the texts changed so far; none: no text
+  bool allErased = false;
+  for (const Op& op : ops) {
+    switch (op.kind) {
+      case Op::Kind::Text:
+        length[op.key] = op.text.size();
+        break;
+      case Op::Kind::Int:
+      case Op::Kind::Erase:
+        length[op.key] = std::nullopt;
+        break;
+      case Op::Kind::EraseAll:
+        length.clear();
+        allErased = true;
+        break;
+      case Op::Kind::End: {
+        std::optional<size_t> size;
+        if (auto it = length.find(op.key); it != length.end()) {
+          size = it->second;
+        } else if (!allErased) {
+          auto v = values.find(op.key);
+          if (v != values.end() && v->is_string()) size = v->get_ref<const std::string&>().size();
+        }
+        if (!size || *size < static_cast<size_t>(op.number)) return false;
+        length[op.key] = static_cast<size_t>(op.number) + op.text.size();
+        break;
+      }
+    }
+  }
+  return true;
+}
+
 std::string LineOf(const std::vector<Op>& ops) {
   Json::Value line = Json::Value::array();
   for (const Op& op : ops) line.push_back(OpToJson(op));
@@ -575,14 +611,12 @@ void PrefStore::Load(const FileOptions& options) {
       if (readable) ops.push_back(std::move(op));
     }
     // A line is one commit: all of it, or nothing of it and nothing after it.
-    Json::Value changed = values_;
-    for (size_t i = 0; readable && i < ops.size(); ++i) readable = Apply(changed, ops[i]);
-    if (!readable) {
+    if (!readable || !CanApply(values_, ops)) {
       Debug::LogWarning("Preferences: " + start.journalPath + " ends in a line that cannot be read (byte " +
                         std::to_string(at) + "): read up to there");
       break;
     }
-    values_ = std::move(changed);
+    for (const Op& op : ops) Apply(values_, op);
     at = end + 1;
     start.journalKeep = at;
   }
