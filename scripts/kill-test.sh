@@ -33,6 +33,8 @@ trap 'rm -rf "$work"' EXIT
 data=$work/data
 mkdir "$data"
 
+# LeakSanitizer cannot run under a tracer: a sanitizer build is traced without it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 use_strace=0
 if command -v strace >/dev/null 2>&1 &&
   strace -f -qq -o /dev/null -e trace=write "$game" --version >/dev/null 2>&1; then
@@ -81,31 +83,31 @@ check() {
   if ((b_round < 0 || b_knock < 0 || b_gin < 0 || b_undercut < 0)); then
     fail "$n" "statistics below what the history holds: ${cur[round]}/${cur[knock]}/${cur[gin]}/${cur[undercut]}"
   fi
+  # A finished match whose history is not erased yet: its rounds count with
+  # the matches finished (the "base" counts), and the history is empty.
+  local knocks=${cur[knocks]} gins=${cur[gins]} undercuts=${cur[undercuts]} rounds=$cur_rounds
+  if [ "${cur[text]}" = empty ] && ((h > 0)); then
+    b_round=$((b_round + counted)) b_knock=$((b_knock + knocks)) b_gin=$((b_gin + gins))
+    b_undercut=$((b_undercut + undercuts))
+    counted=0 knocks=0 gins=0 undercuts=0 rounds=""
+  fi
   if ((have_prev)); then
-    # A finished match whose history was not yet erased: its rounds belong
-    # to the matches finished from here on.
-    local p_round=${prev[b_round]} p_knock=${prev[b_knock]} p_gin=${prev[b_gin]} p_undercut=${prev[b_undercut]}
-    local p_counted=${prev[counted]} p_knocks=${prev[knocks]} p_gins=${prev[gins]} p_undercuts=${prev[undercuts]}
-    local p_rounds=$prev_rounds
-    if [ "${prev[text]}" = empty ] && ((prev[history] > 0)); then
-      p_round=$((p_round + p_counted)) p_knock=$((p_knock + p_knocks))
-      p_gin=$((p_gin + p_gins)) p_undercut=$((p_undercut + p_undercuts))
-      p_counted=0 p_knocks=0 p_gins=0 p_undercuts=0 p_rounds=""
-    fi
     if ((cur[played] < prev[played] || cur[won] < prev[won])); then
       fail "$n" "matches counted went down: played ${prev[played]} -> ${cur[played]}, won ${prev[won]} -> ${cur[won]}"
     elif ((cur[played] == prev[played])); then
-      case $cur_rounds in
-        "$p_rounds"*) ;;
-        *) fail "$n" "rounds lost from the history: [$p_rounds] -> [$cur_rounds]" ;;
+      case $rounds in
+        "$prev_rounds"*) ;;
+        *) fail "$n" "rounds lost from the history: [$prev_rounds] -> [$rounds]" ;;
       esac
-      if ((b_round != p_round || b_knock != p_knock || b_gin != p_gin || b_undercut != p_undercut)); then
-        fail "$n" "statistics out of step with the history: base $p_round/$p_knock/$p_gin/$p_undercut -> $b_round/$b_knock/$b_gin/$b_undercut"
+      if ((b_round != prev[b_round] || b_knock != prev[b_knock] || b_gin != prev[b_gin] ||
+        b_undercut != prev[b_undercut])); then
+        fail "$n" "statistics out of step with the history: base ${prev[b_round]}/${prev[b_knock]}/${prev[b_gin]}/${prev[b_undercut]} -> $b_round/$b_knock/$b_gin/$b_undercut"
       fi
       if ((cur[won] != prev[won])); then fail "$n" "a match won without one played"; fi
     else
-      if ((b_round < p_round + p_counted || b_knock < p_knock + p_knocks || b_gin < p_gin + p_gins ||
-        b_undercut < p_undercut + p_undercuts)); then
+      # The match of the previous state ended: its rounds are in the base now.
+      if ((b_round < prev[b_round] + prev[counted] || b_knock < prev[b_knock] + prev[knocks] ||
+        b_gin < prev[b_gin] + prev[gins] || b_undercut < prev[b_undercut] + prev[undercuts])); then
         fail "$n" "a finished match lost rounds from the statistics"
       fi
       if ((cur[won] - prev[won] > cur[played] - prev[played])); then fail "$n" "more matches won than played"; fi
@@ -115,8 +117,8 @@ check() {
   local k
   for k in "${!cur[@]}"; do prev[$k]=${cur[$k]}; done
   prev[b_round]=$b_round prev[b_knock]=$b_knock prev[b_gin]=$b_gin prev[b_undercut]=$b_undercut
-  prev[counted]=$counted
-  prev_rounds=$cur_rounds
+  prev[counted]=$counted prev[knocks]=$knocks prev[gins]=$gins prev[undercuts]=$undercuts
+  prev_rounds=$rounds
   prev_line=$summary
   have_prev=1
 }
