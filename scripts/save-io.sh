@@ -29,13 +29,21 @@ count() {
   log=$work/$1.log dir=$2
   writes=$(grep -cE "^[0-9]+ +write\([0-9]+<$dir/(prefs|\.prefs)" "$log" || true)
   renames=$(grep -cE "^[0-9]+ +rename\(\"$dir/prefs[^\"]*\", \"$dir/prefs.json\"" "$log" || true)
-  syncs=$(grep -cE "^[0-9]+ +f(data)?sync\([0-9]+<$dir(/prefs[^>]*)?>" "$log" || true)
+  # A sync of the directory counts when the same thread's call before it was on the store's files.
+  syncs=$(awk -v dir="$dir" '
+    { pid = $1; call = $2 }
+    call ~ /^f(data)?sync\(/ && (index(call, "<" dir "/prefs") || (index(call, "<" dir ">") && last[pid])) { n++ }
+    { last[pid] = index($0, dir "/prefs") > 0 || index($0, dir "/.prefs") > 0 }
+    END { print n + 0 }' "$log")
   echo "$writes $renames $syncs"
 }
 
+# A player's data directory that exists already: the game has run once.
+mkdir -p "$work/start"
+"$game" --data-dir "$work/start" --seed 3 --open-screen menu --frames 5 >/dev/null 2>&1 || true
 trace start "$work/start" --seed 3 --open-screen table --after 3
 set -- $(count start "$work/start")
-echo "START: $1 writes, $2 file replacements, $3 syncs"
+echo "START (menu to the first turn, and closing): $1 writes, $2 file replacements, $3 syncs"
 
 trace play "$work/play" --seed 3 --open-screen board --after 600 --record "$work/rounds.jsonl"
 set -- $(count play "$work/play")
