@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/Prefs.h"
+#include "storage/DataManager.h"
 #include "storage/Records.h"
 
 namespace {
@@ -79,22 +81,101 @@ void BM_ParseGameData(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseGameData);
 
-// The same save on a file store: serialise, write, fsync, rename.
+// A temporary data directory for a file store, removed at the end.
+struct TempDir {
+  std::string path = (std::filesystem::temp_directory_path() / "bench-prefs-XXXXXX").string();
+  bool ok = mkdtemp(path.data()) != nullptr;
+  ~TempDir() {
+    if (ok) std::filesystem::remove_all(path);
+  }
+};
+
+// The same save on a file store, as a frame makes it: serialise, and commit
+// at the frame's end. The time is the committing (main) thread's; the writer
+// thread appends the line.
 void BM_SaveGameDataToFileStore(benchmark::State& state) {
-  std::string dir = (std::filesystem::temp_directory_path() / "bench-prefs-XXXXXX").string();
-  if (!mkdtemp(dir.data())) {
+  TempDir dir;
+  if (!dir.ok) {
     state.SkipWithError("no temporary directory");
     return;
   }
-  {
-    auto store = PrefStore::OpenFile(dir);
-    GameData g = TypicalGameData();
-    for (auto _ : state) {
-      ++g.TurnNumber;
-      store->SetString("GameData", Json::ToText(g));
-    }
+  auto store = PrefStore::OpenFile(dir.path);
+  GameData g = TypicalGameData();
+  for (auto _ : state) {
+    ++g.TurnNumber;
+    store->SetString("GameData", Json::ToText(g));
+    store->Flush();
   }
-  std::filesystem::remove_all(dir);
+  store->Save();
+  const PrefStore::Counters c = store->IoCounters();
+  state.counters["appends"] = static_cast<double>(c.appends);
+  state.counters["rewrites"] = static_cast<double>(c.rewrites);
 }
 BENCHMARK(BM_SaveGameDataToFileStore)->Unit(benchmark::kMicrosecond);
+
+// The same, waiting each time until the line is on the disk: the writer's work.
+void BM_SaveGameDataToFileStoreAndWait(benchmark::State& state) {
+  TempDir dir;
+  if (!dir.ok) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
+  auto store = PrefStore::OpenFile(dir.path);
+  GameData g = TypicalGameData();
+  for (auto _ : state) {
+    ++g.TurnNumber;
+    store->SetString("GameData", Json::ToText(g));
+    store->Flush();
+    store->Save();
+  }
+}
+BENCHMARK(BM_SaveGameDataToFileStoreAndWait)->Unit(benchmark::kMicrosecond);
+
+// A round's end in a match with a long history (the argument: rounds stored
+// already): the round and its count in one batch, on the main thread.
+void BM_RoundEndWithLongHistory(benchmark::State& state) {
+  TempDir dir;
+  if (!dir.ok) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
+  Preferences::SetStore(PrefStore::OpenFile(dir.path));
+  {
+    DataManager data;
+    std::vector<RoundWin> rounds;
+    RoundWin r;
+    r.Type = WinType::Knock;
+    r.PlayerWin = PlayTurn::Player1;
+    r.WinDeadwood = 12;
+    for (int i = 0; i < 10; ++i) {
+      r.ListCardPlayer_1.push_back({static_cast<CardSuit>(i % 4), static_cast<CardRank>(i)});
+      r.ListCardPlayer_2.push_back({static_cast<CardSuit>(3 - i % 4), static_cast<CardRank>(12 - i)});
+    }
+    rounds.reserve(static_cast<size_t>(state.range(0)) + state.max_iterations);
+    for (int64_t id = 0; id < state.range(0); ++id) {
+      r.RoundID = static_cast<int32_t>(id);
+      rounds.push_back(r);
+    }
+    data.SaveAllRoundResult(rounds);
+    Preferences::Save();
+    StatisticsData stats;
+    for (auto _ : state) {
+      ++r.RoundID;
+      rounds.push_back(r);
+      Preferences::Batch oneWrite;
+      ++stats.Round;
+      data.SaveStatisticsData(stats);
+      data.SaveAllRoundResult(rounds);
+    }
+    state.SetLabel(std::to_string(Preferences::GetString(DataManager::PlayerPreRoundsDataKey).size() >> 10) +
+                   " KB of history");
+  }
+  Preferences::SetStore(nullptr);
+}
+BENCHMARK(BM_RoundEndWithLongHistory)
+    ->Arg(10)
+    ->Arg(1'000)
+    ->Arg(100'000)
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
 }  // namespace

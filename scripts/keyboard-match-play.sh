@@ -91,8 +91,9 @@ while [ $(($(date +%s) - start)) -lt "$limit" ]; do
     echo "FAIL: the game stopped during the match" >&2
     exit 1
   fi
-  # The statistics count a match once its last round is on the board.
-  if grep -q 'Played\\":[1-9]' "$prefs" 2>/dev/null; then
+  # The statistics count a match once its last round is on the board (in the
+  # store's journal while the game runs, in the file once it is folded).
+  if grep -q -s 'Played\\":[1-9]' "$prefs" "$data/prefs.journal"; then
     finished=1
     break
   fi

@@ -12,7 +12,7 @@ build=${GINRUMMY_BUILD_DIR:-build}
 case $build in /*) ;; *) build="$root/$build" ;; esac
 
 packages="cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libcairo2-dev nlohmann-json3-dev
-libfontconfig-dev libdbus-1-dev nettle-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick
+libfontconfig-dev libdbus-1-dev nettle-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick strace
 xdotool ${GINRUMMY_EXTRA_PACKAGES:-}"
 
 missing=

@@ -51,7 +51,7 @@ class PrefsTest : public ::testing::Test {
     Debug::ClearRecent();
   }
   void TearDown() override {
-    PrefStore::beforeRename = nullptr;
+    PrefStore::beforeCommit = nullptr;
     Preferences::SetStore(nullptr);
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -117,7 +117,7 @@ TEST_F(PrefsTest, CrashBetweenTemporaryFileAndRenameKeepsTheOldFile) {
   const std::string before = ReadFile(file);
 
   std::string tempPath, tempText;
-  PrefStore::beforeRename = [&](const std::string& path) {
+  PrefStore::beforeCommit = [&](const std::string& path) {
     tempPath = path;
     tempText = ReadFile(path);
     return false;  // the process dies here
@@ -132,7 +132,7 @@ TEST_F(PrefsTest, CrashBetweenTemporaryFileAndRenameKeepsTheOldFile) {
   EXPECT_EQ(tempText, "{\"GameData\":\"new round\",\"RateMe\":0}\n");
   EXPECT_EQ(ReadFile(file), before);
 
-  PrefStore::beforeRename = nullptr;
+  PrefStore::beforeCommit = nullptr;
   auto reopened = Open();
   EXPECT_EQ(reopened->GetString("GameData"), "old round");
   EXPECT_EQ(reopened->GetInt("RateMe", -1), 0);
@@ -141,16 +141,21 @@ TEST_F(PrefsTest, CrashBetweenTemporaryFileAndRenameKeepsTheOldFile) {
 TEST_F(PrefsTest, AFailedWriteIsCaughtUpByTheNextOneOrBySave) {
   auto store = Open();
   store->SetString("a", "1");
-  PrefStore::beforeRename = [](const std::string&) { return false; };
+  store->Flush();
+  PrefStore::beforeCommit = [](const std::string&) { return false; };
   store->SetString("b", "2");
-  PrefStore::beforeRename = nullptr;
+  store->Flush();
+  PrefStore::beforeCommit = nullptr;
   EXPECT_TRUE(store->Save());
-  EXPECT_EQ(PrefStore::OpenFile(dir.string())->GetString("b"), "2");
+  store = Open();  // takes over from the first one, which has written everything
+  EXPECT_EQ(store->GetString("b"), "2");
 
-  PrefStore::beforeRename = [](const std::string&) { return false; };
+  PrefStore::beforeCommit = [](const std::string&) { return false; };
   store->SetString("c", "3");
-  PrefStore::beforeRename = nullptr;
+  store->Flush();
+  PrefStore::beforeCommit = nullptr;
   store->SetString("d", "4");
+  store->Flush();
   auto reopened = Open();
   EXPECT_EQ(reopened->GetString("c"), "3");
   EXPECT_EQ(reopened->GetString("d"), "4");
@@ -160,7 +165,7 @@ TEST_F(PrefsTest, ABatchIsWrittenOnceWhenTheOutermostEnds) {
   auto store = Open();
   store->SetString("Statistics", "0");
   std::vector<std::string> written;
-  PrefStore::beforeRename = [&](const std::string& path) {
+  PrefStore::beforeCommit = [&](const std::string& path) {
     written.push_back(ReadFile(path));
     return true;
   };
@@ -176,20 +181,23 @@ TEST_F(PrefsTest, ABatchIsWrittenOnceWhenTheOutermostEnds) {
     store->SetString("GameData", "");
     EXPECT_TRUE(written.empty());
   }
+  EXPECT_TRUE(store->Save());
   ASSERT_EQ(written.size(), 1u);
   EXPECT_EQ(written[0], "{\"Statistics\":\"1\",\"History\":\"[1]\",\"GameData\":\"\"}\n");
   { PrefStore::Batch unchanged(*store); }
+  EXPECT_TRUE(store->Save());
   EXPECT_EQ(written.size(), 1u);
 
-  // A crash at the batch's write leaves all of the state before it.
-  PrefStore::beforeRename = [](const std::string&) { return false; };
+  // A crash at the batch's write (a journal line now) leaves all of the state before it.
+  PrefStore::beforeCommit = [](const std::string&) { return false; };
   {
     PrefStore::Batch batch(*store);
     store->SetString("Statistics", "2");
     store->SetString("History", "[1,2]");
   }
-  PrefStore::beforeRename = nullptr;
+  EXPECT_FALSE(store->Save());
   auto reopened = Open();
+  PrefStore::beforeCommit = nullptr;
   EXPECT_EQ(reopened->GetString("Statistics"), "1");
   EXPECT_EQ(reopened->GetString("History"), "[1]");
 }
@@ -200,31 +208,37 @@ TEST_F(PrefsTest, AKeyHoldingAnIntegerBecomesAText) {
   store->SetString("RateMe", "x");
   EXPECT_EQ(store->GetString("RateMe"), "x");
   EXPECT_EQ(store->GetInt("RateMe", -1), -1);
+  EXPECT_TRUE(store->Save());
   EXPECT_EQ(ReadFile(file), "{\"RateMe\":\"x\"}\n");
   EXPECT_EQ(PrefStore::OpenFile(dir.string())->GetString("RateMe"), "x");
 }
 
 TEST_F(PrefsTest, TheSameTextAgainWritesNothingUnlessTheDiskIsBehind) {
-  auto store = Open();
+  auto store = PrefStore::OpenFile(dir.string(), {{}, /*writerThread=*/false});
   store->SetString("a", "1");
+  store->Flush();
   int writes = 0;
-  PrefStore::beforeRename = [&](const std::string&) {
+  PrefStore::beforeCommit = [&](const std::string&) {
     ++writes;
     return true;
   };
   store->SetString("a", "1");
+  store->Flush();
   EXPECT_EQ(writes, 0);
   store->SetString("a", "2");
+  store->Flush();
   EXPECT_EQ(writes, 1);
 
   // After a failed write the same text is written again.
-  PrefStore::beforeRename = [](const std::string&) { return false; };
+  PrefStore::beforeCommit = [](const std::string&) { return false; };
   store->SetString("a", "3");
-  PrefStore::beforeRename = [&](const std::string&) {
+  store->Flush();
+  PrefStore::beforeCommit = [&](const std::string&) {
     ++writes;
     return true;
   };
   store->SetString("a", "3");
+  store->Flush();
   EXPECT_EQ(writes, 2);
   EXPECT_EQ(PrefStore::OpenFile(dir.string())->GetString("a"), "3");
 }
@@ -371,6 +385,7 @@ TEST_F(PrefsTest, PreferencesUseTheInstalledStoreAndDefaultToMemory) {
   EXPECT_FALSE(Preferences::HasKey("n"));
   Preferences::DeleteAll();
   EXPECT_FALSE(Preferences::HasKey("k"));
+  Preferences::SetStore(nullptr);  // closing folds the journal into the file
   EXPECT_EQ(ReadFile(file), "{}\n");
 }
 
@@ -472,6 +487,145 @@ TEST_F(PrefsTest, AFileOfManyMembersLoadsEveryMemberInItsOrder) {
   EXPECT_FALSE(store->HasKey("ignored"));
   // The write holds every member kept, in the file's order.
   store->SetString("added", "last");
+  store.reset();
   const std::string written = members("again") + ",\"added\":\"last\"}\n";
   EXPECT_EQ(ReadFile(file), written);
+}
+
+namespace {
+// What a killed process leaves: the store's files as they are on the disk
+// now, copied to another directory while the store lives on.
+fs::path DiskStateCopy(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  for (const char* name : {PrefStore::kFileName, PrefStore::kJournalName})
+    if (fs::exists(from / name)) fs::copy_file(from / name, to / name, fs::copy_options::overwrite_existing);
+  return to;
+}
+}  // namespace
+
+TEST_F(PrefsTest, CommitsAreJournalLinesThatAReopenAfterAKillReadsBack) {
+  auto store = Open();
+  store->SetString("GameData", "round 1");
+  store->SetInt("RateMe", 1);
+  ASSERT_TRUE(store->Save());  // the first write of a new store is the whole file
+  const std::string fileBefore = ReadFile(file);
+  store->SetString("GameData", "round 2");
+  store->SetString("History", "{\"Rounds\":[]}");
+  ASSERT_TRUE(store->ReplaceEnd("History", "]}", "1]}"));
+  EXPECT_FALSE(store->ReplaceEnd("History", "]]", "x"));  // not its end: nothing changes
+  store->Flush();
+  store->DeleteKey("RateMe");
+  ASSERT_TRUE(store->ReplaceEnd("History", "]}", ",2]}"));
+  ASSERT_TRUE(store->Save());
+  EXPECT_EQ(ReadFile(file), fileBefore);  // the file is not rewritten for a commit
+
+  const fs::path killed = DiskStateCopy(dir, dir / "killed");
+  auto reopened = PrefStore::OpenFile(killed.string());
+  EXPECT_EQ(reopened->GetString("GameData"), "round 2");
+  EXPECT_EQ(reopened->GetString("History"), "{\"Rounds\":[1,2]}");
+  EXPECT_FALSE(reopened->HasKey("RateMe"));
+  EXPECT_TRUE(Debug::RecentLines().empty());
+
+  // Closing folds the journal into the file, which alone holds everything then.
+  store.reset();
+  EXPECT_FALSE(fs::exists(dir / PrefStore::kJournalName));
+  EXPECT_EQ(ReadFile(file), "{\"GameData\":\"round 2\",\"History\":\"{\\\"Rounds\\\":[1,2]}\"}\n");
+}
+
+TEST_F(PrefsTest, AJournalLineCutOffOrDamagedEndsTheJournalThere) {
+  auto store = Open();
+  store->SetString("a", "1");
+  ASSERT_TRUE(store->Save());
+  store->SetString("a", "2");
+  ASSERT_TRUE(store->Save());
+  const fs::path killed = DiskStateCopy(dir, dir / "killed");
+  const std::string journal = ReadFile(killed / PrefStore::kJournalName);
+  struct Case {
+    const char* what;
+    std::string tail;
+  } cases[] = {
+      {"a line cut off", "[[\"s\",\"a\",\"3"},
+      {"a line of zeros", std::string(40, '\0') + "\n"},
+      {"a change that cannot be made", "[[\"t\",\"missing\",0,\"x\"]]\n[[\"s\",\"a\",\"4\"]]\n"},
+      {"a line of another form", "{\"a\":\"3\"}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(killed / PrefStore::kJournalName, journal + c.tail);
+    {
+      auto reopened = PrefStore::OpenFile(killed.string(), {{}, /*writerThread=*/false});
+      EXPECT_EQ(reopened->GetString("a"), "2");
+      // The next commit goes after the last line read, not after the damage.
+      reopened->SetString("b", "5");
+      reopened->Flush();
+      const fs::path again = DiskStateCopy(killed, dir / "again");
+      EXPECT_EQ(PrefStore::OpenFile(again.string())->GetString("b"), "5");
+      fs::remove_all(again);
+      reopened.reset();
+    }
+    WriteFile(killed / PrefStore::kFileName, ReadFile(file));
+  }
+}
+
+TEST_F(PrefsTest, AJournalOfAnotherFileIsIgnored) {
+  auto store = Open();
+  store->SetString("a", "1");
+  ASSERT_TRUE(store->Save());
+  store->SetString("a", "2");
+  ASSERT_TRUE(store->Save());
+  const fs::path killed = DiskStateCopy(dir, dir / "killed");
+  // A kill between rewriting the file and removing the journal: the journal names the old file.
+  WriteFile(killed / PrefStore::kFileName, "{\"a\":\"3\"}\n");
+  EXPECT_EQ(PrefStore::OpenFile(killed.string())->GetString("a"), "3");
+}
+
+TEST_F(PrefsTest, OnlyABatchIsSyncedAndTheJournalIsFoldedOnceLong) {
+  auto store = PrefStore::OpenFile(dir.string(), {{}, /*writerThread=*/false});
+  store->SetString("a", "1");
+  store->Flush();
+  const PrefStore::Counters first = store->IoCounters();
+  EXPECT_EQ(first.rewrites, 1u);
+  // Three saves in one frame: one line, not synced.
+  store->SetString("GameData", "x");
+  store->SetString("GameData", "y");
+  store->SetInt("n", 2);
+  store->Flush();
+  PrefStore::Counters c = store->IoCounters();
+  EXPECT_EQ(c.appends, 1u);
+  EXPECT_EQ(c.syncs, first.syncs);
+  {
+    PrefStore::Batch batch(*store);
+    store->SetString("Statistics", "1");
+    store->SetString("History", "[1]");
+  }
+  c = store->IoCounters();
+  EXPECT_EQ(c.appends, 2u);
+  EXPECT_GT(c.syncs, first.syncs);
+
+  // A journal as long as the file (at least kMinJournalBytes) is folded into it.
+  const std::string big(4096, 'r');
+  for (size_t written = 0; written < 2 * PrefStore::kMinJournalBytes; written += big.size()) {
+    store->SetString("GameData", big + std::to_string(written));
+    store->Flush();
+  }
+  EXPECT_GE(store->IoCounters().rewrites, 2u);
+  const fs::path journal = dir / PrefStore::kJournalName;
+  EXPECT_LE(fs::exists(journal) ? fs::file_size(journal) : 0, PrefStore::kMinJournalBytes + 2 * big.size());
+  const std::string last = store->GetString("GameData");
+  const fs::path killed = DiskStateCopy(dir, dir / "killed");
+  EXPECT_EQ(PrefStore::OpenFile(killed.string())->GetString("GameData"), last);
+}
+
+TEST_F(PrefsTest, LongTextsUnderKeysTheGameDoesNotUseAreDropped) {
+  const std::string longText(PrefStore::kMaxForeignTextBytes + 1, 'x');
+  const std::string shortText(PrefStore::kMaxForeignTextBytes, 'y');
+  WriteFile(file, "{\"Own\":\"" + longText + "\",\"Foreign\":\"" + longText + "\",\"Small\":\"" + shortText +
+                      "\",\"Number\":7}");
+  auto store = PrefStore::OpenFile(dir.string(), {{"Own"}, true});
+  EXPECT_EQ(store->GetString("Own"), longText);
+  EXPECT_FALSE(store->HasKey("Foreign"));
+  EXPECT_EQ(store->GetString("Small"), shortText);
+  EXPECT_EQ(store->GetInt("Number"), 7);
+  // Without the game's keys nothing is dropped.
+  EXPECT_TRUE(PrefStore::OpenFile(dir.string())->HasKey("Foreign"));
 }

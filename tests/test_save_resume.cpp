@@ -293,18 +293,21 @@ TEST_F(SaveResumeTest, ACrashAtAnyWriteOfARoundOrMatchEndLeavesCountsInStepWithT
   };
   for (int writesBeforeCrash = 0; writesBeforeCrash <= 4; ++writesBeforeCrash) {
     SCOPED_TRACE(writesBeforeCrash);
+    Preferences::SetStore(nullptr);
     fs::remove(fs::path(dir) / PrefStore::kFileName);
+    fs::remove(fs::path(dir) / PrefStore::kJournalName);
     Preferences::SetStore(PrefStore::OpenFile(dir));
     Relaunch();
     gm()->UpdateMatchSetting(10, AiDifficult::Easy);  // the knock's 37 points end the match
     UserKnocks();
+    ASSERT_TRUE(Preferences::Save());  // the knock's saved round is on the disk
     int writes = 0;
-    PrefStore::beforeRename = [&](const std::string&) { return ++writes <= writesBeforeCrash; };
+    PrefStore::beforeCommit = [&](const std::string&) { return ++writes <= writesBeforeCrash; };
     ASSERT_TRUE(reachScoreBoard());
-    PrefStore::beforeRename = nullptr;
 
-    // Restarted from what reached the disk.
+    // Restarted from what reached the disk (the old store writes nothing more: it crashed).
     Preferences::SetStore(PrefStore::OpenFile(dir));
+    PrefStore::beforeCommit = nullptr;
     DataManager* data = DataManager::Instance();
     const StatisticsData stats = data->LoadStatisticsData().value_or(StatisticsData{});
     EXPECT_EQ(stats.Knock, knocksIn(data->LoadAllRoundResult()));

@@ -620,3 +620,45 @@ TEST_F(StorageTest, DebugKeysCopyTheSavedRoundOnlyInDebugMode) {
   Press(KeyCode::L);
   EXPECT_EQ(Preferences::GetString("GameData"), "round A");
 }
+
+// A history saved round after round is stored by its new rounds alone, and
+// the text is always the record's own JSON, as written whole. Whenever the
+// stored text is not the one last written, or the list is not the one last
+// stored with more rounds, it is written whole again.
+TEST_F(StorageTest, AGrowingHistoryIsStoredByItsNewRoundsAsTheWholeRecordWouldBe) {
+  std::vector<RoundWin> rounds;
+  auto expectStored = [&](const char* step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(Preferences::GetString(DataManager::PlayerPreRoundsDataKey), Json::ToText(AllRoundResult{rounds}));
+    EXPECT_EQ(data->LoadAllRoundResult(), rounds);
+  };
+  data->SaveAllRoundResult(rounds);
+  expectStored("empty");
+  for (int i = 0; i < 3; ++i) {
+    rounds.push_back(MakeRound(i, i == 1 ? WinType::GoGin : WinType::Knock, PlayTurn::Player1));
+    data->SaveAllRoundResult(rounds);
+    expectStored("one more");
+  }
+  rounds.push_back(MakeRound(3, WinType::Knock, PlayTurn::Player2));
+  rounds.push_back(MakeRound(4, WinType::Draw, PlayTurn::Prepare));
+  data->SaveAllRoundResult(rounds);
+  expectStored("two more at once");
+
+  // Changed behind its back (the debugging copy, another writer): written whole.
+  Preferences::SetString(DataManager::PlayerPreRoundsDataKey, Json::ToText(AllRoundResult{{rounds[0]}}));
+  data->SaveAllRoundResult(rounds);
+  expectStored("after a change of the stored text");
+
+  // A list that is not the stored one grown (a round replaced): written whole.
+  rounds.back() = MakeRound(4, WinType::UnderCut, PlayTurn::Player2);
+  rounds.push_back(MakeRound(5, WinType::Knock, PlayTurn::Player1));
+  data->SaveAllRoundResult(rounds);
+  expectStored("after a different last round");
+
+  rounds.clear();
+  data->SaveAllRoundResult(rounds);
+  expectStored("a new match");
+  rounds.push_back(MakeRound(0, WinType::Knock, PlayTurn::Player1));
+  data->SaveAllRoundResult(rounds);
+  expectStored("the new match's first round");
+}

@@ -46,6 +46,7 @@
 #include "sim/RoundRecorder.h"
 #include "sim/RoundReplay.h"
 #include "sim/Simulator.h"
+#include "storage/DataManager.h"
 
 namespace {
 
@@ -114,6 +115,8 @@ int RunSimulate(const CommandLineOptions& options) {
   config.seed = options.seed.value_or(1);
   if (options.target) config.matchTarget = *options.target;
   config.recordFile = options.record;
+  config.dataDir = options.saveIn;
+  config.progress = &std::cout;
   SimResult result = RunSimulation(config);
   PrintSimulation(config, result, std::cout, std::cerr);
   return result.ok ? 0 : 3;
@@ -273,7 +276,8 @@ int main(int argc, char** argv) {
   }
   // A demo plays matches of its own and a replay its one round: the player's
   // saved round, history and statistics stay as they are.
-  Preferences::SetStore(options.demo || replay ? PrefStore::InMemory() : PrefStore::OpenFile(dataDir));
+  Preferences::SetStore(options.demo || replay ? PrefStore::InMemory()
+                                               : PrefStore::OpenFile(dataDir, {DataManager::StoredKeys()}));
   if (options.seed)
     Random::Seed(*options.seed);
   else
@@ -322,6 +326,7 @@ int main(int argc, char** argv) {
     if (status == 0 && replayer && replayer->Result() == RoundReplay::Outcome::Differed) status = 1;
   }
   Platform::Set(nullptr);
-  Preferences::Save();
+  // Writes what is pending and folds the journal into prefs.json.
+  Preferences::SetStore(nullptr);
   return status;
 }

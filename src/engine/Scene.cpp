@@ -5,6 +5,7 @@
 
 #include "engine/Dispatcher.h"
 #include "engine/Platform.h"
+#include "engine/Prefs.h"
 #include "engine/Render.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
@@ -178,6 +179,8 @@ void Scene::Tick(double dt) {
   if (tweens.ActiveCount() > 0) dirty = true;
   tweens.Advance(deltaTime);
   MainThreadDispatcher::Instance().Drain();
+  // What the frame stored reaches the disk as one write.
+  Preferences::Flush();
 }
 
 // Update in creation order. Activity is read as each behaviour's turn comes, so

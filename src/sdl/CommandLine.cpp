@@ -121,6 +121,10 @@ const CommandLineOption kOptions[] = {
     {"--p2", "LEVEL", nullptr, LevelName<&O::p2>},
     {"--target", "POINTS", "match target for --matches (default 100)", PositiveCount<&O::target>},
     {"--record", "FILE", "append one JSON line per finished round to FILE", NonEmptyText<&O::record>},
+    {"--save-in", "DIR",
+     "with --simulate, save the play in DIR as a game does, continuing\n"
+     "the round saved there first",
+     NonEmptyText<&O::saveIn>},
     {"--demo", "LEVEL", "watch the computer play both seats at LEVEL in the window", LevelName<&O::demo>},
     {"--replay", "FILE",
      "play a recorded round (a line of a --record file, or one exported from the\n"

@@ -27,6 +27,7 @@ struct CommandLineOptions {
   std::string p1 = "normal", p2 = "normal";
   std::optional<int> target;  // match target for --matches (default 100)
   std::string record;         // one JSON line per finished round
+  std::string saveIn;         // the simulator's preference store; empty: in memory
   // The window with the computer playing both seats at this level.
   std::optional<std::string> demo;
   // A check of a deal: the fingerprint, the stock and the salt, as given.

@@ -149,6 +149,7 @@ class Simulation {
   RoundEnd PlayRound();
   bool PositionRepeats();
   RoundEnd Fail(std::string error);
+  bool ContinueFromStore();
   void CountRound(bool endless);
   bool WriteRecord(const std::vector<int>& stock, bool endless);
   void CountMatchIfOver();
@@ -215,7 +216,10 @@ void Simulation::CollectMoves() {
 }
 
 void Simulation::Play() {
-  gm_->ResetAndStartGame(next_);
+  if (config_.dataDir.empty())
+    gm_->ResetAndStartGame(next_);
+  else if (!ContinueFromStore())
+    return;
   while (left_ > 0) {
     std::vector<int> stock;
     if (record_)
@@ -240,6 +244,33 @@ void Simulation::Play() {
     if (left_ <= 0) return;
     StartNextRound();
   }
+}
+
+// The saved round, when one is offered, is continued as the menu's CONTINUE
+// does; the table it gives must hold every card once. Otherwise a new match
+// starts as START does.
+bool Simulation::ContinueFromStore() {
+  DataManager* data = DataManager::Instance();
+  if (data->HadSaveGame()) {
+    gm_->LoadAndInitGameSave();
+    result_.resumed = true;
+    const GameState s = gm_->CurrentState();
+    if (s != GameState::Prepare && s != GameState::SplitCard && !CardsInPlace(*gm_, why_)) {
+      Fail("the continued round's table is wrong: " + why_);
+      if (config_.progress) *config_.progress << "FAILED: " << result_.error << std::endl;
+      return false;
+    }
+    if (config_.progress) *config_.progress << "continued round " << gm_->RoundId() << ": every card once" << std::endl;
+    return true;
+  }
+  {
+    Preferences::Batch oneWrite;
+    gm_->ClearRoundWins();
+    gm_->ClearGameData();
+  }
+  next_ = PlayTurn::Prepare;
+  gm_->ResetAndStartGame(next_);
+  return true;
 }
 
 // Event after event up to the round's end, checking the table after each.
@@ -352,9 +383,10 @@ void Simulation::StartNextRound() {
 
 // The process-wide state a simulation plays on: sounds and links go nowhere,
 // preferences stay in memory, the random source is seeded.
-void UseHeadlessProcess(Platform& platform, uint64_t seed) {
+void UseHeadlessProcess(Platform& platform, uint64_t seed, const std::string& dataDir) {
   Platform::Set(&platform);
-  Preferences::SetStore(PrefStore::InMemory());
+  Preferences::SetStore(dataDir.empty() ? PrefStore::InMemory()
+                                        : PrefStore::OpenFile(dataDir, {DataManager::StoredKeys()}));
   MainThreadDispatcher::Instance().Clear();
   Random::SetSource(nullptr);
   Random::Seed(seed);
@@ -365,7 +397,11 @@ void UseHeadlessProcess(Platform& platform, uint64_t seed) {
 SimResult RunSimulation(const SimConfig& config) {
   SimResult result;
   SilentPlatform platform;
-  UseHeadlessProcess(platform, config.seed);
+  UseHeadlessProcess(platform, config.seed, config.dataDir);
+  if (!config.dataDir.empty()) {
+    result.stored = StoredSummary();
+    if (config.progress) *config.progress << result.stored << std::endl;
+  }
   std::ofstream record;
   if (!config.recordFile.empty()) {
     record.open(config.recordFile, std::ios::app);
@@ -384,6 +420,7 @@ SimResult RunSimulation(const SimConfig& config) {
     simulation.Play();
   }
   result.cpuSeconds = CpuSeconds() - start;
+  if (!config.dataDir.empty()) Preferences::SetStore(nullptr);  // the store's last writes
   if (recording) {
     record.close();  // the last lines reach the file only here
     if (!record && result.ok) {
@@ -395,7 +432,35 @@ SimResult RunSimulation(const SimConfig& config) {
   return result;
 }
 
+std::string StoredSummary() {
+  DataManager data;
+  const StatisticsData stats = data.LoadStatisticsData().value_or(StatisticsData{});
+  const std::vector<RoundWin> history = data.LoadAllRoundResult();
+  int knocks = 0, gins = 0, undercuts = 0;
+  std::string rounds;
+  for (const RoundWin& r : history) {
+    if (r.PlayerWin == PlayTurn::Player1) {
+      knocks += r.Type == WinType::Knock;
+      gins += r.Type == WinType::GoGin;
+      undercuts += r.Type == WinType::UnderCut;
+    }
+    rounds += " " + std::to_string(r.RoundID) + ":" + std::to_string(static_cast<int>(r.Type)) + ":" +
+              std::to_string(static_cast<int>(r.PlayerWin)) + ":" + std::to_string(r.WinDeadwood) + ":" +
+              std::to_string(r.Bonus);
+  }
+  const std::optional<GameData> saved = data.LoadGameData();
+  const bool offered = data.HadSaveGame();
+  std::ostringstream out;
+  out << "stored round " << stats.Round << " knock " << stats.Knock << " gin " << stats.Gin << " undercut "
+      << stats.Undercut << " played " << stats.Played << " won " << stats.Won << " history " << history.size()
+      << " knocks " << knocks << " gins " << gins << " undercuts " << undercuts << " saved "
+      << (offered ? saved->RoundID : -1) << " text "
+      << (Preferences::GetString(DataManager::PlayerPreGameDataKey).empty() ? "empty" : "set") << " rounds" << rounds;
+  return out.str();
+}
+
 void PrintSimulation(const SimConfig& config, const SimResult& r, std::ostream& out, std::ostream& err) {
+  if (!r.stored.empty() && !config.progress) out << r.stored << "\n";
   out << "seat 1 " << ToString(config.p1) << " vs seat 2 " << ToString(config.p2) << ", seed " << config.seed << "\n";
   out << "rounds " << r.rounds << " in " << r.cpuSeconds
       << " CPU s: " << (r.cpuSeconds > 0 ? r.rounds / r.cpuSeconds : 0) << " rounds per CPU second, " << r.events

@@ -20,6 +20,13 @@ struct SimConfig {
   int matchTarget = 100;
   std::string recordFile;  // one JSON line per finished round; empty: none
   bool checkInvariants = true;
+  // The preference store's directory: the play is saved there as a game's
+  // is, and a round saved there is continued first (else a new match starts,
+  // as START does). Empty: a store in memory.
+  std::string dataDir;
+  // With a data directory: StoredSummary() and whether the saved round was
+  // continued are written here as soon as they are known, before any play.
+  std::ostream* progress = nullptr;
 };
 
 struct SimResult {
@@ -33,9 +40,16 @@ struct SimResult {
   int seat1MatchWins = 0;
   double cpuSeconds = 0;
   long long events = 0;
+  std::string stored;  // with a data directory: what the store held on opening (StoredSummary)
+  bool resumed = false;
 };
 
 SimResult RunSimulation(const SimConfig& config);
+// What the installed preference store holds, in one line: the statistics, the
+// history (its length, the user's knocks, gins and undercuts in it, and each
+// round as RoundID:Type:PlayerWin:WinDeadwood:Bonus) and the saved round
+// offered (its RoundID, or -1).
+std::string StoredSummary();
 // The summary goes to `out`; a failure ("FAILED: why") to `err`, so that a
 // script reading the summary sees it apart.
 void PrintSimulation(const SimConfig& config, const SimResult& result, std::ostream& out, std::ostream& err);

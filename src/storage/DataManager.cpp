@@ -44,7 +44,7 @@ bool DataManager::HadSaveGame() const {
   if (text.empty()) return false;
   std::optional<GameData> data = LoadGameData();
   if (!data) return false;
-  const char* problem = GameDataProblem(*data, static_cast<int>(LoadAllRoundResult().size()));
+  const char* problem = GameDataProblem(*data, StoredRoundCount());
   if (problem && text != refusedReported_) {
     refusedReported_ = text;
     Debug::LogWarning(std::string("DataManager: saved round not offered (") + problem + ")");
@@ -66,8 +66,40 @@ void DataManager::LoadGameDataBackup() {
   Preferences::SetString(PlayerPreGameDataKey, Preferences::GetString(PlayerPreGameDataBackupKey));
 }
 
+std::vector<std::string> DataManager::StoredKeys() {
+  return {PlayerPreGameDataKey,       PlayerPreRoundsDataKey, PlayerPreSettingDataKey,   PlayerPreMatchSettingDataKey,
+          PlayerPreStatisticsDataKey, PlayerPreRateMe,        PlayerPreGameDataBackupKey};
+}
+
+// The stored text is the record's own JSON, {"Rounds":[ROUND,ROUND]}: new
+// rounds go in before its closing "]}". The text is known to be the one this
+// manager wrote while the key keeps the version of that write, and the list
+// to extend it while it holds more rounds and the last one stored in its place
+// (the game only ever adds rounds to a match's history, or starts it again).
 void DataManager::SaveAllRoundResult(const std::vector<RoundWin>& rounds) {
+  PrefStore& store = Preferences::Store();
+  SavedRounds& saved = savedRounds_;
+  const bool extends = saved.version != 0 && saved.version == store.Version(PlayerPreRoundsDataKey) &&
+                       saved.count > 0 && rounds.size() > saved.count && rounds[saved.count - 1] == saved.last;
+  if (extends) {
+    std::string tail;
+    for (size_t i = saved.count; i < rounds.size(); ++i) tail += "," + Json::ToText(rounds[i]);
+    tail += "]}";
+    if (store.ReplaceEnd(PlayerPreRoundsDataKey, "]}", tail)) {
+      saved = {store.Version(PlayerPreRoundsDataKey), rounds.size(), rounds.back()};
+      return;
+    }
+  }
   Store(PlayerPreRoundsDataKey, AllRoundResult{rounds});
+  saved = {store.Version(PlayerPreRoundsDataKey), rounds.size(), rounds.empty() ? RoundWin{} : rounds.back()};
+}
+
+int DataManager::StoredRoundCount() const {
+  const uint64_t version = Preferences::Store().Version(PlayerPreRoundsDataKey);
+  if (version != 0 && version == roundCount_.version) return roundCount_.count;
+  const int count = static_cast<int>(LoadAllRoundResult().size());
+  roundCount_ = {version, count};
+  return count;
 }
 
 std::vector<RoundWin> DataManager::LoadAllRoundResult() const {

@@ -19,6 +19,8 @@ class DataManager : public Singleton<DataManager> {
   static inline const std::string PlayerPreStatisticsDataKey = "StatisticsData";
   static inline const std::string PlayerPreRateMe = "RateMe";
   static inline const std::string PlayerPreGameDataBackupKey = "GameDataBackup";
+  // Every key above: the preference store keeps texts of other keys only while they are small.
+  static std::vector<std::string> StoredKeys();
 
   // The debugging copy of the saved round: S copies it aside, L copies it
   // back. Only with --debug.
@@ -32,6 +34,8 @@ class DataManager : public Singleton<DataManager> {
   void SaveGameDataBackup(const std::string& data);
   void LoadGameDataBackup();
 
+  // A history that extends the one this manager stored last is stored by its
+  // new rounds alone: a round's end costs the same however long the match.
   void SaveAllRoundResult(const std::vector<RoundWin>& rounds);
   // Empty when nothing or nothing readable is stored.
   std::vector<RoundWin> LoadAllRoundResult() const;
@@ -47,5 +51,20 @@ class DataManager : public Singleton<DataManager> {
   bool HadRateMe() const;
 
  private:
+  // The number of rounds stored, read again only when the stored history changed.
+  int StoredRoundCount() const;
+
   mutable std::string refusedReported_;  // the saved round last reported as refused
+  // What this manager last stored under "RoundsData" (valid while the key's
+  // version is `version`): the count and the last of the rounds.
+  struct SavedRounds {
+    uint64_t version = 0;
+    size_t count = 0;
+    RoundWin last;
+  } savedRounds_;
+  // The count of readable rounds under "RoundsData" at its version `version`.
+  mutable struct {
+    uint64_t version = 0;
+    int count = 0;
+  } roundCount_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <unordered_set>
 
 #include "cards/Card.h"
 #include "engine/Log.h"
@@ -23,7 +24,7 @@ bool ValidCard(const CardRounsScore& c) {
 constexpr size_t kMaxCardsInRound = 21;
 }  // namespace
 
-const char* RoundWinProblem(const RoundWin& round, const std::vector<RoundWin>& earlier) {
+const char* RoundWinProblem(const RoundWin& round, const std::unordered_set<int32_t>& earlierIds) {
   if (!InRange(round.Type, WinType::Knock, WinType::Draw)) return "unknown Type";
   if (!InRange(round.PlayerWin, PlayTurn::Prepare, PlayTurn::Player2)) return "unknown PlayerWin";
   if (round.ListCardPlayer_1.empty() || round.ListCardPlayer_2.empty()) return "empty hand";
@@ -31,8 +32,7 @@ const char* RoundWinProblem(const RoundWin& round, const std::vector<RoundWin>& 
   if (!std::all_of(round.ListCardPlayer_1.begin(), round.ListCardPlayer_1.end(), ValidCard) ||
       !std::all_of(round.ListCardPlayer_2.begin(), round.ListCardPlayer_2.end(), ValidCard))
     return "unknown suit or rank";
-  for (const auto& e : earlier)
-    if (e.RoundID == round.RoundID) return "repeated RoundID";
+  if (earlierIds.contains(round.RoundID)) return "repeated RoundID";
   return nullptr;
 }
 
@@ -86,13 +86,17 @@ bool GetPlausibleRounds(const Json::Value& v, std::vector<RoundWin>& rounds) {
   if (!v.is_array()) return false;
   rounds.clear();
   rounds.reserve(v.size());
+  // Looked up once a round: a search through the rounds kept made a long history take seconds to read.
+  std::unordered_set<int32_t> ids;
+  ids.reserve(v.size());
   size_t index = 0;
   for (const auto& element : v) {
     RoundWin round;
-    const char* problem = Json::Get(element, round) ? RoundWinProblem(round, rounds) : "not a readable round";
+    const char* problem = Json::Get(element, round) ? RoundWinProblem(round, ids) : "not a readable round";
     if (problem) {
       Debug::LogWarning("Round history: round at index " + std::to_string(index) + " dropped (" + problem + ")");
     } else {
+      ids.insert(round.RoundID);
       // A deal that cannot be opened is left out; the round's result still counts.
       if (const char* deal = DealProblem(round.DealtStock, round.Salt, round.DealFingerprint)) {
         Debug::LogWarning("Round history: the deal of the round at index " + std::to_string(index) + " left out (" +

@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "cards/CardRounsScore.h"
@@ -241,8 +242,8 @@ using Json::FromJson;
 using Json::ToJson;
 
 // Why a round read from the store cannot be shown, or nullptr when it can.
-// `earlier` holds the rounds kept before it.
-const char* RoundWinProblem(const RoundWin& round, const std::vector<RoundWin>& earlier);
+// `earlierIds` holds the RoundIDs of the rounds kept before it.
+const char* RoundWinProblem(const RoundWin& round, const std::unordered_set<int32_t>& earlierIds);
 
 // Why a saved round cannot be continued, or nullptr when it can. `storedRounds`
 // is the number of rounds in the stored history of the match. A record is
