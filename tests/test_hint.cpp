@@ -49,7 +49,7 @@ TEST(Hint, SaysWhatExpertWouldDoAndWhy) {
       {"5S 6S 2C 3C 9D JD QH KC 4D 8H", "KH", 31, PlayerState::Drawing, true, "Pass: the K♥ fits nothing in your hand",
        ""},
       // An upcard that melds with nothing may still replace a higher card.
-      {"AS 2S 5H 5D 6D 8C 8S 9D QS KC", "2D", 20, PlayerState::Drawing, false,
+      {"AS 2S 5H 5D 6D 8C 8S 9D QS KC", "2D", 31, PlayerState::Drawing, false,
        "Take the 2♦: it brings your deadwood from 64 to 56", "2D"},
       {"5S 6S 2C 3C 9D JD QH KC 4D 8H", "", 31, PlayerState::Drawing, false,
        "Draw from the stock: the discard pile is empty", ""},
@@ -64,7 +64,7 @@ TEST(Hint, SaysWhatExpertWouldDoAndWhy) {
       {"AH 2H 3H 7C 8C 9C 6D 6S 2D KC 4S", "2C", 30, PlayerState::Discarding, false,
        "Discard K♣: your highest card that fits nothing", "KC"},
       // Not the highest card outside the melds: the kings, a pair, stay.
-      {"AD AC 4H 5C 7D 8H 9C 10D QD KH KS", "8S", 20, PlayerState::Discarding, false,
+      {"AD AC 4H 5C 7D 8H 9C 10D QD KH KS", "8S", 31, PlayerState::Discarding, false,
        "Discard 9♣: it fits nothing and leaves 66 deadwood", "9C"},
       // A card out of a meld: without it the 10♠ joins 9♠10♠J♠ instead.
       {"3H 3D 3C 4D 6C 8D 9S 10D 10C 10S JS", "QS", 20, PlayerState::Discarding, false,
