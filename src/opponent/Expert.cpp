@@ -240,15 +240,14 @@ ExpertDiscardDecision ExpertDecideDiscard(const Observation& o) {
   if (a.deadwood == 0) return {ExpertDiscardDecision::BigGin, 0, 0};
   // A knock gives up the arrangement's last (highest loose) card, as the table does.
   const int32_t last = a.groups.back().ID;
+  int knockable = -1;
   if (a.deadwood - Value(last) <= o.knockLimit) {
-    const int left = Deadwood(Without(o.hand, last));
+    knockable = Deadwood(Without(o.hand, last));
     const int most = o.stockCount >= kEarlyStock ? o.knockLimit : o.stockCount >= kMidStock ? kMidKnock : kLateKnock;
-    if (left == 0 || left <= most) {
-      return {ExpertDiscardDecision::Knock, last, left};
-    }
+    if (knockable <= most) return {ExpertDiscardDecision::Knock, last, knockable};
   }
   const Choice c = BestDiscard(o.hand, k.justTaken, k);
-  return {ExpertDiscardDecision::Discard, c.card, c.deadwood};
+  return {ExpertDiscardDecision::Discard, c.card, c.deadwood, knockable};
 }
 
 AiDrawChoice ExpertDrawChoice(const Observation& observation) {

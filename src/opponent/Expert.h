@@ -21,8 +21,9 @@ struct ExpertDrawDecision {
 
 struct ExpertDiscardDecision {
   enum Kind { Discard, Knock, BigGin } kind = Discard;
-  int32_t cardId = 0;    // the card discarded (a knock's card too); 0 for big gin
-  int deadwoodLeft = 0;  // the ten cards' deadwood after it (0 for gin and big gin)
+  int32_t cardId = 0;      // the card discarded (a knock's card too); 0 for big gin
+  int deadwoodLeft = 0;    // the ten cards' deadwood after it (0 for gin and big gin)
+  int knockDeadwood = -1;  // with Discard: what a knock would have left, -1 when none was allowed
 };
 
 // At the draw step: take the upcard, draw from the stock, or refuse the first upcard.
