@@ -9,7 +9,10 @@
 // improve the hand (counting only cards it has not seen: the discard pile is dead,
 // upcards the other seat took and still holds are out of reach), and how likely
 // the card it gives up is to help the other seat (which upcards it took, which it
-// refused or threw away). Deterministic: the same observation gives the same answer.
+// refused or threw away). It knocks with what the rules allow only in the first
+// turns; later with one point at most, else it plays on for gin with its deadwood
+// kept low against the other seat's knock. Deterministic: the same observation
+// gives the same answer.
 
 struct ExpertDrawDecision {
   enum Kind { Upcard, Stock, Pass } kind = Stock;
