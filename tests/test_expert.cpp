@@ -51,10 +51,12 @@ TEST(ExpertDecision, DeclaresWhatTheElevenCardsAllow) {
       {"AH 2H 3H 4H 5C 5D 5S 9S 10S JS KD", 30, ExpertDiscardDecision::Knock, "KD", 0},
       // Nine left after the king goes: knocked while the stock is long ...
       {"AH 2H 3H 5C 5D 5S 10C JC QC 9S KD", 30, ExpertDiscardDecision::Knock, "KD", 9},
-      // ... but held late, when an undercut is likely; the king goes all the same.
+      // ... but held later, when a low hand wins more by an undercut or gin; the king goes all the same.
+      {"AH 2H 3H 5C 5D 5S 10C JC QC 9S KD", 24, ExpertDiscardDecision::Discard, "KD", 9},
       {"AH 2H 3H 5C 5D 5S 10C JC QC 9S KD", 10, ExpertDiscardDecision::Discard, "KD", 9},
-      // Four left after the king: a knock even late.
-      {"AH 2H 3H 7C 8C 9C QD QS QC KD 4S", 10, ExpertDiscardDecision::Knock, "KD", 4},
+      // One left after the king: a knock in the middle of the round, held for gin late.
+      {"AH 2H 3H 7C 8C 9C QD QS QC KD AS", 24, ExpertDiscardDecision::Knock, "KD", 1},
+      {"AH 2H 3H 7C 8C 9C QD QS QC KD AS", 10, ExpertDiscardDecision::Discard, "KD", 1},
       // Far from a knock: the king that fits nothing goes, not a card of a run or a pair.
       {"AH 2H 3H 7C 8C 9C 6D 6S 2D KC 4S", 30, ExpertDiscardDecision::Discard, "KC", 18},
   };

@@ -49,7 +49,7 @@ TEST(Hint, SaysWhatExpertWouldDoAndWhy) {
       {"5S 6S 2C 3C 9D JD QH KC 4D 8H", "KH", 31, PlayerState::Drawing, true, "Pass: the K♥ fits nothing in your hand",
        ""},
       // An upcard that melds with nothing may still replace a higher card.
-      {"AS 2S 5H 5D 6D 8C 8S 9D QS KC", "2D", 20, PlayerState::Drawing, false,
+      {"AS 2S 5H 5D 6D 8C 8S 9D QS KC", "2D", 31, PlayerState::Drawing, false,
        "Take the 2♦: it brings your deadwood from 64 to 56", "2D"},
       {"5S 6S 2C 3C 9D JD QH KC 4D 8H", "", 31, PlayerState::Drawing, false,
        "Draw from the stock: the discard pile is empty", ""},
@@ -59,12 +59,13 @@ TEST(Hint, SaysWhatExpertWouldDoAndWhy) {
        "Gin: discard K♦ and every card is in a meld", "KD"},
       {"AH 2H 3H 5C 5D 5S 10C JC QC 9S KD", "2C", 30, PlayerState::Discarding, false,
        "Knock now, discarding K♦: 9 deadwood", "KD"},
+      // A knock is allowed but not worth it this late.
       {"AH 2H 3H 5C 5D 5S 10C JC QC 9S KD", "2C", 10, PlayerState::Discarding, false,
-       "Discard K♦: your highest card that fits nothing", "KD"},
+       "Discard K♦ and play on: knocking with 9 deadwood this late risks an undercut", "KD"},
       {"AH 2H 3H 7C 8C 9C 6D 6S 2D KC 4S", "2C", 30, PlayerState::Discarding, false,
        "Discard K♣: your highest card that fits nothing", "KC"},
       // Not the highest card outside the melds: the kings, a pair, stay.
-      {"AD AC 4H 5C 7D 8H 9C 10D QD KH KS", "8S", 20, PlayerState::Discarding, false,
+      {"AD AC 4H 5C 7D 8H 9C 10D QD KH KS", "8S", 31, PlayerState::Discarding, false,
        "Discard 9♣: it fits nothing and leaves 66 deadwood", "9C"},
       // A card out of a meld: without it the 10♠ joins 9♠10♠J♠ instead.
       {"3H 3D 3C 4D 6C 8D 9S 10D 10C 10S JS", "QS", 20, PlayerState::Discarding, false,
@@ -76,6 +77,40 @@ TEST(Hint, SaysWhatExpertWouldDoAndWhy) {
     const Hint hint = HintFor(Seen(c.hand, c.pile, c.stock, c.step, c.canPass));
     EXPECT_EQ(hint.sentence, c.sentence);
     EXPECT_EQ(hint.cardId, *c.card ? CardIds(c.card).at(0) : 0);
+  }
+}
+
+TEST(Hint, AKnockNamesHowManyOfTheSeatsDiscardsTheOtherSeatTook) {
+  const auto id = [](const char* card) { return CardIds(card).at(0); };
+  using K = PublicMove::Kind;
+  const PlayTurn me = PlayTurn::Player1, other = PlayTurn::Player2;
+  // Taken from this seat: 4C and 8D. Not counted: the first upcard (nobody discarded
+  // it), the other seat's own discard taken back by this seat, a discard it let lie.
+  const std::vector<PublicMove> twoTaken = {
+      {me, K::Pass, 0, id("JH")},       {other, K::Upcard, id("JH"), id("JH")},
+      {other, K::Discard, id("6H"), 0}, {me, K::Upcard, id("6H"), id("6H")},
+      {me, K::Discard, id("4C"), 0},    {other, K::Upcard, id("4C"), id("4C")},
+      {other, K::Discard, id("9H"), 0}, {me, K::Stock, 0, id("9H")},
+      {me, K::Discard, id("8D"), 0},    {other, K::Upcard, id("8D"), id("8D")},
+      {other, K::Discard, id("7D"), 0}, {me, K::Stock, 0, id("7D")},
+      {me, K::Discard, id("QH"), 0},    {other, K::Stock, 0, id("QH")},
+      {other, K::Discard, id("2C"), 0}, {me, K::Stock, 0, id("2C")},
+  };
+  const std::vector<PublicMove> oneTaken(twoTaken.begin(), twoTaken.begin() + 7);
+  const struct {
+    std::vector<PublicMove> moves;
+    std::string sentence;
+  } cases[] = {
+      {{}, "Knock now, discarding K♦: 9 deadwood"},
+      {oneTaken, "Knock now, discarding K♦: 9 deadwood, the computer has taken one of your discards"},
+      {twoTaken, "Knock now, discarding K♦: 9 deadwood, the computer has taken two of your discards"},
+  };
+  for (const auto& c : cases) {
+    Observation o = Seen("AH 2H 3H 5C 5D 5S 10C JC QC 9S KD", "2C", 30, PlayerState::Discarding, false);
+    o.moves = c.moves;
+    const Hint hint = HintFor(o);
+    EXPECT_EQ(hint.sentence, c.sentence);
+    EXPECT_EQ(hint.cardId, id("KD"));
   }
 }
 

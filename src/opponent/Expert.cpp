@@ -17,19 +17,21 @@ constexpr double kKnockBonus = 10;  // a hand that may knock is worth this much 
 constexpr double kGinBonus = 12;    // and a gin hand this much again
 // How many of the draws left count for a hand's promise: a hand that may improve
 // later loses the race to one that knocks soon, so the weight stays small.
-constexpr double kFutureDrawsScale = 0.2;
+constexpr double kFutureDrawsScale = 0.1;
 constexpr double kFutureMin = 0.6;
 constexpr double kFutureMax = 1.5;
 constexpr double kFeedWeight = 5;      // per unit of risk that a discard helps the other seat
 constexpr double kRefusedRisk = 0.4;   // a card near one it refused is that much safer
 constexpr double kPartnerRisk = 0.08;  // per unseen card that melds with the discard
 constexpr double kTakeMargin = 0.5;    // the upcard must beat the stock by this much
-// A knock leaves at most this much deadwood: any the rules allow while the stock is
-// long, less as the other hand has had time to fill and an undercut grows likely.
-constexpr int kEarlyStock = 24;
-constexpr int kMidStock = 14;
-constexpr int kMidKnock = 7;
-constexpr int kLateKnock = 4;
+// A knock leaves at most this much deadwood: any the rules allow in the first turns,
+// then next to none. A seat that knocks as soon as it may does so with a hand of up
+// to ten; one that has kept its deadwood low by then wins that knock as an undercut,
+// or goes on to gin, and either pays more than a knock of its own with a few points.
+constexpr int kEarlyStock = 26;
+constexpr int kMidStock = 22;
+constexpr int kMidKnock = 1;
+constexpr int kLateKnock = 0;
 
 using Ids = std::vector<int32_t>;
 
@@ -238,15 +240,14 @@ ExpertDiscardDecision ExpertDecideDiscard(const Observation& o) {
   if (a.deadwood == 0) return {ExpertDiscardDecision::BigGin, 0, 0};
   // A knock gives up the arrangement's last (highest loose) card, as the table does.
   const int32_t last = a.groups.back().ID;
+  int knockable = -1;
   if (a.deadwood - Value(last) <= o.knockLimit) {
-    const int left = Deadwood(Without(o.hand, last));
+    knockable = Deadwood(Without(o.hand, last));
     const int most = o.stockCount >= kEarlyStock ? o.knockLimit : o.stockCount >= kMidStock ? kMidKnock : kLateKnock;
-    if (left == 0 || left <= most) {
-      return {ExpertDiscardDecision::Knock, last, left};
-    }
+    if (knockable <= most) return {ExpertDiscardDecision::Knock, last, knockable};
   }
   const Choice c = BestDiscard(o.hand, k.justTaken, k);
-  return {ExpertDiscardDecision::Discard, c.card, c.deadwood};
+  return {ExpertDiscardDecision::Discard, c.card, c.deadwood, knockable};
 }
 
 AiDrawChoice ExpertDrawChoice(const Observation& observation) {

@@ -9,7 +9,10 @@
 // improve the hand (counting only cards it has not seen: the discard pile is dead,
 // upcards the other seat took and still holds are out of reach), and how likely
 // the card it gives up is to help the other seat (which upcards it took, which it
-// refused or threw away). Deterministic: the same observation gives the same answer.
+// refused or threw away). It knocks with what the rules allow only in the first
+// turns; later with one point at most, else it plays on for gin with its deadwood
+// kept low against the other seat's knock. Deterministic: the same observation
+// gives the same answer.
 
 struct ExpertDrawDecision {
   enum Kind { Upcard, Stock, Pass } kind = Stock;
@@ -21,8 +24,9 @@ struct ExpertDrawDecision {
 
 struct ExpertDiscardDecision {
   enum Kind { Discard, Knock, BigGin } kind = Discard;
-  int32_t cardId = 0;    // the card discarded (a knock's card too); 0 for big gin
-  int deadwoodLeft = 0;  // the ten cards' deadwood after it (0 for gin and big gin)
+  int32_t cardId = 0;      // the card discarded (a knock's card too); 0 for big gin
+  int deadwoodLeft = 0;    // the ten cards' deadwood after it (0 for gin and big gin)
+  int knockDeadwood = -1;  // with Discard: what a knock would have left, -1 when none was allowed
 };
 
 // At the draw step: take the upcard, draw from the stock, or refuse the first upcard.

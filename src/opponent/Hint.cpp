@@ -82,14 +82,39 @@ Hint DrawHint(const Observation& o) {
           0};
 }
 
+// How many of this seat's discards the other seat has picked up.
+int DiscardsTakenByOther(const Observation& o) {
+  int taken = 0;
+  const PublicMove* lastDiscard = nullptr;
+  for (const PublicMove& m : o.moves) {
+    if (m.kind == PublicMove::Kind::Discard) lastDiscard = &m;
+    if (m.kind == PublicMove::Kind::Upcard && m.seat != o.seat && lastDiscard && lastDiscard->seat == o.seat &&
+        lastDiscard->cardId == m.cardId)
+      ++taken;
+  }
+  return taken;
+}
+
+std::string CountWord(int n) {
+  static const char* const words[] = {"no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+  return n >= 0 && n < 10 ? words[n] : std::to_string(n);
+}
+
 Hint DiscardHint(const Observation& o) {
   const ExpertDiscardDecision d = ExpertDecideDiscard(o);
   if (d.kind == ExpertDiscardDecision::BigGin) return {"Big gin: all eleven cards are in melds", 0};
   const std::string name = FormatCardSymbol(d.cardId);
   if (d.kind == ExpertDiscardDecision::Knock) {
     if (d.deadwoodLeft == 0) return {"Gin: discard " + name + " and every card is in a meld", d.cardId};
-    return {"Knock now, discarding " + name + ": " + std::to_string(d.deadwoodLeft) + " deadwood", d.cardId};
+    std::string why = "Knock now, discarding " + name + ": " + std::to_string(d.deadwoodLeft) + " deadwood";
+    if (const int taken = DiscardsTakenByOther(o); taken > 0)
+      why += ", the computer has taken " + CountWord(taken) + " of your discards";
+    return {why, d.cardId};
   }
+  if (d.knockDeadwood > 0)
+    return {"Discard " + name + " and play on: knocking with " + std::to_string(d.knockDeadwood) +
+                " deadwood this late risks an undercut",
+            d.cardId};
   const Arrangement eleven = Arrange(o.hand);
   if (!MeldOf(eleven, d.cardId).empty())
     return {"Discard " + name + ": that leaves " + std::to_string(d.deadwoodLeft) + " deadwood", d.cardId};
