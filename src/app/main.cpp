@@ -24,7 +24,11 @@
 #include "sdl/CommandLine.h"
 #include "sdl/SdlAudio.h"
 #include "sdl/SdlFrontEnd.h"
+#ifdef __EMSCRIPTEN__
+#include "web/BrowserServices.h"
+#else
 #include "services/DbusNotifier.h"
+#endif
 #include "services/LocalClients.h"
 #include "services/LocalReminders.h"
 #include "services/ServicesSetup.h"
@@ -176,10 +180,14 @@ int main(int argc, char** argv) {
   Platform::Set(&frontEnd.platform());
   // A scripted run (a screenshot, or a set number of frames or seconds) leaves
   // the user's session alone: its reminders stay in the file.
+#ifdef __EMSCRIPTEN__
+  ServicesSetup::Current() = BrowserServices(dataDir);
+#else
   ServicesSetup::SessionFactory makeSession;
   if (!options.frames && !options.after && options.screenshot.empty())
     makeSession = [dataDir] { return std::make_unique<SystemdUserScheduler>(OwnExecutable(), dataDir); };
   ServicesSetup::Current() = ServicesSetup::Desktop(dataDir, MakeDesktopNotifier, makeSession, options.adsFailLoads);
+#endif
   if (options.adsFirstAfter) ServicesSetup::Current().firstAdvertAfter = static_cast<float>(*options.adsFirstAfter);
   int status = 0;
   {

@@ -64,7 +64,13 @@ class SdlFrontEnd {
 
  private:
   struct LoopState;
-  // The steps of Run's loop.
+  // One pass of Run's loop: waits for events or the next tick, ticks and
+  // presents when due. The exit status once the loop is over, else nothing.
+  std::optional<int> Frame(Scene& scene, LoopState& loop, const std::function<void()>& afterFirstFrame);
+#ifdef __EMSCRIPTEN__
+  void RunInBrowser(Scene& scene, LoopState& loop, const std::function<void()>& afterFirstFrame);
+#endif
+  // The steps of Frame.
   void WaitForEvents(Scene& scene, LoopState& loop, double frameInterval);
   double NextTickTime(const Scene& scene, const LoopState& loop, double frameInterval) const;
   void Tick(Scene& scene, LoopState& loop, double now, double dueAt, double frameInterval);

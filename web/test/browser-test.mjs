@@ -1,0 +1,106 @@
+// The page in headless chromium: the first frame comes, PLAY and START open a
+// round, a few turns are played by clicks (draw from the stock, discard),
+// and after a reload the main menu offers the round to continue.
+// Usage: node browser-test.mjs URL PROFILE_DIR [SCREENSHOT.png]
+// (playwright-core on NODE_PATH; CHROMIUM names the browser, default /usr/bin/chromium)
+import {createRequire} from 'node:module';
+import {strict as assert} from 'node:assert';
+
+const require = createRequire(import.meta.url);
+const {chromium} = require('playwright-core');
+
+const [url, profile, screenshot] = process.argv.slice(2);
+if (!url || !profile) {
+  console.error('usage: node browser-test.mjs URL PROFILE_DIR [SCREENSHOT.png]');
+  process.exit(2);
+}
+
+const context = await chromium.launchPersistentContext(profile, {
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  viewport: {width: 1280, height: 720},
+  deviceScaleFactor: 1,
+  args: ['--enable-unsafe-swiftshader', '--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+});
+const page = context.pages()[0] || await context.newPage();
+const problems = [];
+page.on('pageerror', (e) => problems.push(String(e)));
+page.on('console', (m) => {
+  if (process.env.GINRUMMY_WEB_VERBOSE) console.log('page:', m.text());
+});
+
+async function firstFrame(timeout = 60000) {
+  await page.waitForFunction(() => window.ginrummyFirstFrameMs !== undefined, null, {timeout});
+  return page.evaluate(() => window.ginrummyFirstFrameMs);
+}
+
+// The places of the active objects of this name (buttons only while pressable).
+async function find(name) {
+  return JSON.parse(await page.evaluate((n) => Module.ccall('ginrummy_find', 'string', ['string'], [n]), name));
+}
+
+async function waitFor(what, probe, timeout = 20000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const found = await probe();
+    if (found) return found;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+    await page.waitForTimeout(100);
+  }
+}
+
+async function clickButton(name) {
+  const [x, y] = await waitFor(name, async () => (await find(name))[0]);
+  await page.mouse.click(x, y);
+}
+
+// The player's hand: the cards nearest the bottom of the window.
+async function handCards() {
+  const cards = await find('Card');
+  const bottom = Math.max(...cards.map((p) => p[1]));
+  return cards.filter((p) => p[1] > bottom - 40).sort((a, b) => a[0] - b[0]);
+}
+
+try {
+  await page.goto(url);
+  const ms = await firstFrame();
+  console.log(`first frame: ${ms.toFixed(1)} ms after start`);
+  await clickButton('BtnPlay');
+  await clickButton('BtnStart');
+
+  // A few turns: draw from the stock, then discard the hand's leftmost card.
+  for (let turn = 0; turn < 3; ++turn) {
+    await waitFor('the player to draw', async () => (await handCards()).length === 10 && (await find('Stock')).length);
+    const before = await page.evaluate(() => Module.savesPending);
+    const [sx, sy] = (await find('Stock'))[0];
+    await page.mouse.click(sx, sy);
+    const hand = await waitFor('the drawn card', async () => {
+      const h = await handCards();
+      return h.length === 11 ? h : null;
+    });
+    await page.waitForTimeout(800);  // the drawn card lands in the hand
+    const [cx, cy] = (await handCards())[0];
+    await page.mouse.click(cx, cy);
+    await waitFor('the discard', async () => (await handCards()).length === 10);
+    console.log(`turn ${turn + 1}: drew, discarded (${hand.length} cards held; saves pending before: ${before})`);
+  }
+  // The round reaches IndexedDB before the reload.
+  await page.waitForTimeout(500);
+  await waitFor('the saved round', () => page.evaluate(() => Module.savesPending === 0));
+
+  await page.reload();
+  await firstFrame();
+  await clickButton('BtnPlay');
+  const offered = await waitFor('the continue button', async () => (await find('BtnContinue')).length > 0, 10000)
+                      .catch(() => false);
+  assert.ok(offered, 'after the reload PLAY offers no round to continue');
+  console.log('after the reload the round is offered for continuing');
+  await clickButton('BtnContinue');
+  await waitFor('the continued round', async () => (await handCards()).length === 10);
+  console.log('the round continues with the hand of ten cards');
+  if (screenshot) await page.screenshot({path: screenshot});
+  assert.deepEqual(problems, [], 'errors on the page');
+  console.log('browser test passed');
+} finally {
+  await context.close();
+}
