@@ -120,8 +120,9 @@ build_expat() {
 build_freetype() {
   local src
   src=$(unpack freetype_2.12.1+dfsg.orig.tar.xz)
+  # zlib from the prefix: freetype's own copy would export the same names.
   cmake_lib "$src" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_PNG=ON \
-    -DFT_DISABLE_ZLIB=ON
+    -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a"
 }
 
 build_harfbuzz() {

@@ -18,10 +18,16 @@ add_compile_options(-Wall -Wextra -Wpedantic -Wno-deprecated-experimental-corout
 find_package(SDL2 2.26 REQUIRED CONFIG)
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo-ft cairo-png cairo)
-pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
-find_library(SDL2_TTF_LIBRARY SDL2_ttf REQUIRED)
+pkg_check_modules(CAIRO REQUIRED cairo-ft cairo-png cairo fontconfig harfbuzz)
+# The static archives in link order (a library before those it uses).
+set(WEB_LIBRARIES)
+foreach(lib SDL2_ttf cairo pixman-1 fontconfig expat harfbuzz freetype png16 z)
+  set(archive ${GINRUMMY_WEB_PREFIX}/lib/lib${lib}.a)
+  if(NOT EXISTS ${archive})
+    message(FATAL_ERROR "${archive} is missing: rebuild the prefix with scripts/web-libs.sh")
+  endif()
+  list(APPEND WEB_LIBRARIES ${archive})
+endforeach()
 
 file(GLOB CARD_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/cards/*.cpp)
 set(SEAT_SOURCES ${CMAKE_SOURCE_DIR}/src/cards/Player.cpp ${CMAKE_SOURCE_DIR}/src/cards/PlayerLayOff.cpp)
@@ -44,9 +50,8 @@ target_compile_definitions(ginrummy_core PUBLIC GINRUMMY_VERSION="${PROJECT_VERS
 
 file(GLOB_RECURSE SDL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/sdl/*.cpp ${CMAKE_SOURCE_DIR}/src/web/*.cpp)
 add_library(ginrummy_sdl STATIC ${SDL_SOURCES})
-target_include_directories(ginrummy_sdl PUBLIC ${GINRUMMY_WEB_PREFIX}/include/SDL2)
-target_link_libraries(ginrummy_sdl PUBLIC ginrummy_core SDL2::SDL2-static ${SDL2_TTF_LIBRARY} PkgConfig::HARFBUZZ
-  PkgConfig::CAIRO PkgConfig::FONTCONFIG)
+target_include_directories(ginrummy_sdl SYSTEM PUBLIC ${GINRUMMY_WEB_PREFIX}/include/SDL2 ${CAIRO_INCLUDE_DIRS})
+target_link_libraries(ginrummy_sdl PUBLIC ginrummy_core ${WEB_LIBRARIES} SDL2::SDL2-static)
 target_compile_definitions(ginrummy_sdl PRIVATE GINRUMMY_WINDOW_CLASS="gin-rummy")
 
 # The page's files.
@@ -56,9 +61,12 @@ add_executable(gin-rummy ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
 set_target_properties(gin-rummy PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${WEB_OUT})
 target_link_libraries(gin-rummy PRIVATE ginrummy_sdl)
 target_link_options(gin-rummy PRIVATE
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sSTACK_SIZE=1MB -sENVIRONMENT=web -sEXIT_RUNTIME=0
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -lidbfs.js -sFORCE_FILESYSTEM=1 "-sEXPORTED_FUNCTIONS=['_main','_ginrummy_back','_ginrummy_find']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall']"
+  # SDL's audio resumes the page's sound on the first click or key through these
+  # (in a file: CMake cannot pass their '$' through to the linker).
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json
   --pre-js ${CMAKE_SOURCE_DIR}/web/pre.js --preload-file ${CMAKE_BINARY_DIR}/fonts@/fonts)
 set_property(TARGET gin-rummy APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
 # The fonts and the fontconfig file the page packs (fontconfig finds "DejaVu Sans" in /fonts).
@@ -93,7 +101,7 @@ if(GINRUMMY_BUILD_TESTS)
   target_compile_definitions(ginrummy_core_tests PRIVATE GINRUMMY_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   # The host's files directly, so the tests' temporary folders and data work as natively.
   target_link_options(ginrummy_core_tests PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
-    -sEXIT_RUNTIME=1 -sSTACK_SIZE=4MB)
+    -sEXIT_RUNTIME=1 -sTOTAL_STACK=4MB)
   find_program(NODE node REQUIRED)
   # A page has no threads and no fork: the two tests that start one are left to the desktop build.
   add_test(NAME core_tests_node

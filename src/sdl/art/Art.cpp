@@ -446,7 +446,9 @@ bool WriteContactSheet(const std::string& pngPath, int cardPixelWidth) {
   size_t placeIndex = 0;
   for (const auto& row : rows) {
     for (const SheetItem& item : row) {
-      const auto [x, y] = places[placeIndex++];
+      // Plain names, not a structured binding: clang 14 cannot capture those in the lambda.
+      const int x = places[placeIndex].first, y = places[placeIndex].second;
+      ++placeIndex;
       auto paint = [&](const std::string& handle, int w, int h, const ArtColor& tint) {
         Pixmap pixmap;
         if (!RenderLocked(handle, w, h, pixmap)) {
