@@ -149,7 +149,7 @@ build_fontconfig() {
   # The page packs its own fonts.conf and fonts (FONTCONFIG_FILE points at it).
   configure_lib "$src" . --disable-docs --disable-cache-build --disable-nls --disable-rpath \
     --with-default-fonts=/fonts --with-cache-dir=/tmp/fontconfig-cache --with-expat="$prefix" \
-    FREETYPE_CFLAGS="-I$prefix/include/freetype2" FREETYPE_LIBS="-L$prefix/lib -lfreetype"
+    FREETYPE_CFLAGS="-I$prefix/include/freetype2" FREETYPE_LIBS="-L$prefix/lib -lfreetype -lz"
 }
 
 # cairo 1.16 hands two-argument line_to functions to the spline code through

@@ -68,21 +68,36 @@ try {
   await clickButton('BtnPlay');
   await clickButton('BtnStart');
 
-  // A few turns: draw from the stock, then discard the hand's leftmost card.
-  for (let turn = 0; turn < 3; ++turn) {
-    await waitFor('the player to draw', async () => (await handCards()).length === 10 && (await find('Stock')).length);
-    const before = await page.evaluate(() => Module.savesPending);
-    const [sx, sy] = (await find('Stock'))[0];
-    await page.mouse.click(sx, sy);
-    const hand = await waitFor('the drawn card', async () => {
-      const h = await handCards();
-      return h.length === 11 ? h : null;
-    });
-    await page.waitForTimeout(800);  // the drawn card lands in the hand
-    const [cx, cy] = (await handCards())[0];
-    await page.mouse.click(cx, cy);
-    await waitFor('the discard', async () => (await handCards()).length === 10);
-    console.log(`turn ${turn + 1}: drew, discarded (${hand.length} cards held; saves pending before: ${before})`);
+  // A few turns by clicks: pass on the first upcard, draw from the stock when
+  // it is the player's turn, then discard from the hand (the leftmost card the
+  // rules allow). Clicks out of turn are ignored by the game.
+  let discards = 0;
+  const deadline = Date.now() + 90000;
+  while (discards < 3) {
+    if (Date.now() > deadline) throw new Error(`only ${discards} discards made`);
+    const hand = await handCards();
+    if (hand.length === 11) {
+      await page.waitForTimeout(800);  // the drawn card lands in the hand
+      let discarded = false;
+      for (const [cx, cy] of await handCards()) {
+        await page.mouse.click(cx, cy);
+        discarded = await waitFor('the discard', async () => (await handCards()).length === 10, 1500)
+                        .catch(() => false);
+        if (discarded) break;
+      }
+      assert.ok(discarded, 'no card of the hand could be discarded');
+      console.log(`turn ${++discards}: drew and discarded`);
+      continue;
+    }
+    const pass = await find('BtnPlayer1Pass');
+    if (pass.length) {
+      await page.mouse.click(pass[0][0], pass[0][1]);
+      console.log('passed on the upcard');
+    } else {
+      const stock = await find('Stock');
+      if (stock.length) await page.mouse.click(stock[0][0], stock[0][1]);
+    }
+    await page.waitForTimeout(500);
   }
   // The round reaches IndexedDB before the reload.
   await page.waitForTimeout(500);
