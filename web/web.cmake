@@ -103,9 +103,18 @@ if(GINRUMMY_BUILD_TESTS)
   target_link_options(ginrummy_core_tests PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
     -sEXIT_RUNTIME=1 -sTOTAL_STACK=4MB)
   find_program(NODE node REQUIRED)
-  # A page has no threads and no fork: the two tests that start one are left to the desktop build.
+  # Left to the desktop build: the tests that start a thread or fork (a page
+  # has neither) and those that make a FIFO (the emulated file system has none).
+  set(NATIVE_ONLY
+    AdvertTest.ACloseFromTheClientsThreadRunsTheContinuationOnTheMainThread
+    PrefsTest.AFileThatCannotBeReadForWantOfPermissionIsKept
+    PrefsTest.TemporaryFilesOfDeadWritersAreRemovedOnOpen
+    ReadWholeFile.ReadsOnlyARegularFileWithinTheLimit
+    DataDirectoryReaders.RefuseWhatIsNoRegularFileOfBoundedSizeWithOneLogLine
+    DataDirectoryReaders.AnalyticsAppendOnlyToARegularFile
+    DataDirectoryReaders.TheLogAppendsOnlyToARegularFile)
+  list(JOIN NATIVE_ONLY ":" native_only)
   add_test(NAME core_tests_node
-    COMMAND ${NODE} --no-experimental-fetch $<TARGET_FILE:ginrummy_core_tests>
-      "--gtest_filter=-AdvertTest.ACloseFromTheClientsThreadRunsTheContinuationOnTheMainThread:PrefsTest.AFileThatCannotBeReadForWantOfPermissionIsKept:PrefsTest.TemporaryFilesOfDeadWritersAreRemovedOnOpen")
+    COMMAND ${NODE} --no-experimental-fetch $<TARGET_FILE:ginrummy_core_tests> "--gtest_filter=-${native_only}")
   set_tests_properties(core_tests_node PROPERTIES TIMEOUT 900 ENVIRONMENT "NODE_PATH=/usr/share/nodejs")
 endif()
