@@ -13,16 +13,19 @@ native=${1:-$root/build/gin-rummy}
 cache=${GINRUMMY_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/gin-rummy-web}
 export NODE_PATH=/usr/share/nodejs
 
+"$root/scripts/web-setup.sh"
 site=$("$root/scripts/web.sh" | tail -n 1)
 build=$(dirname "$site")
 
 echo "web-test: core tests under node"
 ctest --test-dir "$build" --output-on-failure
 
-# The browser driver, from npm, kept with the libraries (outside the repository).
-driver=$cache/npm
+# The browser driver, from npm, kept with the libraries (outside the repository);
+# this version still runs on Debian 12's node 18.
+driver_version=1.56.1
+driver=$cache/npm-$driver_version
 if [[ ! -d $driver/node_modules/playwright-core ]]; then
-  npm install --prefix "$driver" --no-audit --no-fund --silent playwright-core@1.66.1 >&2
+  npm install --prefix "$driver" --no-audit --no-fund --silent "playwright-core@$driver_version" >&2
 fi
 export NODE_PATH=$driver/node_modules:/usr/share/nodejs
 
