@@ -56,8 +56,12 @@ Module['preRun'].push(function() {
     if (wrote) changed(path);
     return result;
   };
+  // A hidden page pauses the game (it gets no frames meanwhile); what that
+  // writes is copied at once, as the page may not be shown again.
   document.addEventListener('visibilitychange', function() {
-    if (document.visibilityState === 'hidden') copyToBrowser();
+    var visible = document.visibilityState === 'visible';
+    if (Module['_ginrummy_page_visible']) Module['_ginrummy_page_visible'](visible ? 1 : 0);
+    if (!visible) copyToBrowser();
   });
 
   // The saved round and settings are read before the game starts.

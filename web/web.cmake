@@ -62,7 +62,7 @@ set_target_properties(gin-rummy PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY
 target_link_libraries(gin-rummy PRIVATE ginrummy_sdl)
 target_link_options(gin-rummy PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sENVIRONMENT=web -sEXIT_RUNTIME=0
-  -lidbfs.js -sFORCE_FILESYSTEM=1 "-sEXPORTED_FUNCTIONS=['_main','_ginrummy_back','_ginrummy_find']"
+  -lidbfs.js -sFORCE_FILESYSTEM=1 "-sEXPORTED_FUNCTIONS=['_main','_ginrummy_back','_ginrummy_find','_ginrummy_page_visible']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall']"
   # SDL's audio resumes the page's sound on the first click or key through these
   # (in a file: CMake cannot pass their '$' through to the linker).

@@ -410,30 +410,51 @@ int SdlFrontEnd::Run(Scene& scene, const std::function<void()>& afterFirstFrame)
 }
 
 #ifdef __EMSCRIPTEN__
+namespace {
+struct BrowserLoop {
+  SdlFrontEnd* frontEnd;
+  Scene* scene;
+  SdlFrontEnd::LoopState* loop;
+  std::function<void()> afterFirstFrame;
+};
+BrowserLoop* gBrowserLoop = nullptr;
+}  // namespace
+
+// A hidden page gets no animation frames, so the page tells the game at once,
+// as a minimised window does: the game pauses (and schedules its reminders).
+extern "C" EMSCRIPTEN_KEEPALIVE void ginrummy_page_visible(int visible) {
+  if (gBrowserLoop) gBrowserLoop->frontEnd->PageVisible(visible != 0);
+}
+
+void SdlFrontEnd::PageVisible(bool visible) {
+  LoopState& loop = *gBrowserLoop->loop;
+  if (visible == !loop.paused) return;
+  loop.paused = !visible;
+  gBrowserLoop->scene->SetApplicationPaused(!visible);
+  if (visible) {
+    loop.lastTick = loop.lastDue = Now();  // the hidden time is not game time
+    loop.forcePresent = true;
+  }
+}
+
 // The page calls the loop once per animation frame instead: nothing waits, and
 // this never returns (main's objects stay alive for the callbacks).
 void SdlFrontEnd::RunInBrowser(Scene& scene, LoopState& loop, const std::function<void()>& afterFirstFrame) {
-  struct Browser {
-    SdlFrontEnd* frontEnd;
-    Scene* scene;
-    LoopState loop;
-    std::function<void()> afterFirstFrame;
-  };
   loop.pagePaced = true;
   auto signalled = [this, afterFirstFrame] {
     if (afterFirstFrame) afterFirstFrame();
     SignalFirstFrame(stats_.firstFrameMs);
   };
-  auto* state = new Browser{this, &scene, loop, signalled};
+  gBrowserLoop = new BrowserLoop{this, &scene, new LoopState(loop), signalled};
   emscripten_set_main_loop_arg(
       [](void* arg) {
-        auto* s = static_cast<Browser*>(arg);
-        if (auto status = s->frontEnd->Frame(*s->scene, s->loop, s->afterFirstFrame)) {
+        auto* s = static_cast<BrowserLoop*>(arg);
+        if (auto status = s->frontEnd->Frame(*s->scene, *s->loop, s->afterFirstFrame)) {
           emscripten_cancel_main_loop();
           SignalGameEnded(*status);
         }
       },
-      state, 0, 1);
+      gBrowserLoop, 0, 1);
 }
 #endif
 
