@@ -1,6 +1,7 @@
 // The page in headless chromium: the first frame comes, PLAY and START open a
 // round, a few turns are played by clicks (draw from the stock, discard),
-// and after a reload the main menu offers the round to continue.
+// and after a reload PLAY offers the round to continue; then, as on a phone,
+// a tap presses PLAY and the canvas follows a turned viewport.
 // Usage: node browser-test.mjs URL PROFILE_DIR [SCREENSHOT.png]
 // (playwright-core on NODE_PATH; CHROMIUM names the browser, default /usr/bin/chromium)
 import {createRequire} from 'node:module';
@@ -115,7 +116,37 @@ try {
   console.log('the round continues with the hand of ten cards');
   if (screenshot) await page.screenshot({path: screenshot});
   assert.deepEqual(problems, [], 'errors on the page');
-  console.log('browser test passed');
 } finally {
   await context.close();
+}
+
+// As on a phone: taps instead of clicks, a pixel ratio of 2, and a turn of the
+// screen; the canvas follows the viewport at the device's pixel ratio.
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  args: ['--enable-unsafe-swiftshader', '--no-sandbox'],
+});
+try {
+  const phone = await browser.newContext({viewport: {width: 800, height: 450}, deviceScaleFactor: 2, hasTouch: true,
+                                          isMobile: true});
+  const tapPage = await phone.newPage();
+  tapPage.on('pageerror', (e) => problems.push(String(e)));
+  await tapPage.goto(url);
+  await tapPage.waitForFunction(() => window.ginrummyFirstFrameMs !== undefined, null, {timeout: 60000});
+  const findOn = async (name) =>
+      JSON.parse(await tapPage.evaluate((n) => Module.ccall('ginrummy_find', 'string', ['string'], [n]), name));
+  const canvasSize = () => tapPage.evaluate(() => [canvas.width, canvas.height]);
+  assert.deepEqual(await canvasSize(), [1600, 900], 'the canvas is not drawn at the pixel ratio');
+  const [px, py] = (await findOn('BtnPlay'))[0];
+  await tapPage.touchscreen.tap(px, py);
+  await waitFor('START after a tap on PLAY', async () => (await findOn('BtnStart')).length > 0, 10000);
+  await tapPage.setViewportSize({width: 450, height: 800});
+  await waitFor('the canvas to follow the viewport',
+                async () => JSON.stringify(await canvasSize()) === JSON.stringify([900, 1600]), 10000);
+  console.log('taps work, and the canvas follows the viewport at a pixel ratio of 2');
+  assert.deepEqual(problems, [], 'errors on the page');
+  console.log('browser test passed');
+} finally {
+  await browser.close();
 }
