@@ -143,7 +143,13 @@ int main(int argc, char** argv) {
     std::cerr << kProgram << ": " << error << '\n';
     return 1;
   }
+#ifdef __EMSCRIPTEN__
+  // A page's log stays in memory: the data folder is copied to IndexedDB after
+  // every save, and a growing log would be copied with it each time.
+  OpenLog("/tmp");
+#else
   OpenLog(dataDir);
+#endif
   Debug::Log(std::string(kProgram) + " " + GINRUMMY_VERSION + " starting, data in " + dataDir);
   if (options.showReminder) return RunShowReminder(dataDir, *options.showReminder);
   std::ofstream rounds;
