@@ -46,7 +46,7 @@ async function waitFor(what, probe, timeout = 20000) {
     const found = await probe();
     if (found) return found;
     if (Date.now() > end) throw new Error('timed out waiting for ' + what);
-    await page.waitForTimeout(100);
+    await new Promise((resolve) => setTimeout(resolve, 100));
   }
 }
 
