@@ -24,9 +24,10 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 prefix=$("$root/scripts/web-libs.sh" | tail -n 1)
 if [[ ! -f $build/CMakeCache.txt ]] || ! grep -q "^GINRUMMY_WEB_PREFIX:PATH=$prefix\$" "$build/CMakeCache.txt"; then
   rm -rf "$build"
+  mkdir -p "$build"
   emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGINRUMMY_WEB_PREFIX="$prefix" \
-    -DGINRUMMY_BUILD_TESTS=ON -DGINRUMMY_BUILD_BENCH=OFF >"$build.configure.log" 2>&1 ||
-    { cat "$build.configure.log" >&2; exit 1; }
+    -DGINRUMMY_BUILD_TESTS=ON -DGINRUMMY_BUILD_BENCH=OFF >"$build/configure.log" 2>&1 ||
+    { cat "$build/configure.log" >&2; exit 1; }
 fi
 cmake --build "$build" -j"$jobs" >&2
 site=$build/site
