@@ -31,8 +31,8 @@ if [[ ! -f $build/CMakeCache.txt ]] || ! grep -q "^GINRUMMY_WEB_PREFIX:PATH=$pre
 fi
 cmake --build "$build" -j"$jobs" >&2
 site=$build/site
-if [[ $serve = 1 ]]; then
-  echo "serving $site on http://127.0.0.1:8000/ (Ctrl-C stops)" >&2
-  cd "$site" && python3 -m http.server 8000 --bind 127.0.0.1 >&2
-fi
 echo "$site"
+if [[ $serve = 1 ]]; then
+  echo "serving it on http://127.0.0.1:8000/ (Ctrl-C stops)" >&2
+  cd "$site" && exec python3 -m http.server 8000 --bind 127.0.0.1 >&2
+fi
