@@ -147,9 +147,11 @@ build_fontconfig() {
   src=$(unpack fontconfig_2.14.1.orig.tar.xz)
   cp "$work/config.sub.new" "$src/config.sub"
   # The page packs its own fonts.conf and fonts (FONTCONFIG_FILE points at it).
-  configure_lib "$src" . --disable-docs --disable-cache-build --disable-nls --disable-rpath \
+  # The library, its headers and its pkg-config file: the command-line tools are of no use here.
+  configure_lib "$src" src --disable-docs --disable-cache-build --disable-nls --disable-rpath \
     --with-default-fonts=/fonts --with-cache-dir=/tmp/fontconfig-cache --with-expat="$prefix" \
-    FREETYPE_CFLAGS="-I$prefix/include/freetype2" FREETYPE_LIBS="-L$prefix/lib -lfreetype -lz"
+    FREETYPE_CFLAGS="-I$prefix/include/freetype2" FREETYPE_LIBS="-L$prefix/lib -lfreetype -lz" &&
+    (cd "$src" && emmake make -C fontconfig install && emmake make install-pkgconfigDATA)
 }
 
 # cairo 1.16 hands two-argument line_to functions to the spline code through
@@ -226,6 +228,10 @@ copy_json() {
 }
 
 started=$SECONDS
+# SDL2 needs none of the others and its configure checks run one by one: it
+# builds beside the chain of the rest, with its own log.
+(log=$work/sdl2.log && : >"$log" && step SDL2 build_sdl2) &
+sdl2=$!
 step zlib build_zlib
 step libpng build_libpng
 step expat build_expat
@@ -234,7 +240,7 @@ step harfbuzz build_harfbuzz
 step pixman build_pixman
 step fontconfig build_fontconfig
 step cairo build_cairo
-step SDL2 build_sdl2
+wait "$sdl2" || exit 1
 step SDL2_ttf build_sdl2_ttf
 step nlohmann-json copy_json
 touch "$prefix/.complete"
