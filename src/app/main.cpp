@@ -37,7 +37,11 @@
 #include "sdl/SdlAudio.h"
 #include "sdl/SdlFrontEnd.h"
 #include "sdl/art/Fonts.h"
+#ifdef __EMSCRIPTEN__
+#include "web/BrowserServices.h"
+#else
 #include "services/DbusNotifier.h"
+#endif
 #include "services/LocalClients.h"
 #include "services/LocalReminders.h"
 #include "services/ServicesSetup.h"
@@ -255,7 +259,13 @@ int main(int argc, char** argv) {
   // The log lives there too: where nothing can be written, the player reads
   // one message about the directory (below), not a second one about the log.
   std::string saveProblem = Startup::DataDirWriteProblem(dataDir);
+#ifdef __EMSCRIPTEN__
+  // A page's log stays in memory: the data folder is copied to IndexedDB after
+  // every save, and a growing log would be copied with it each time.
+  OpenLog("/tmp");
+#else
   if (saveProblem.empty()) OpenLog(dataDir);
+#endif
   Debug::Log(std::string(kProgram) + " " + GINRUMMY_VERSION + " starting, data in " + dataDir);
   if (options.showReminder) return RunShowReminder(dataDir, *options.showReminder);
   if (saveProblem.empty()) saveProblem = Startup::DataDirSpaceProblem(dataDir);
@@ -308,10 +318,14 @@ int main(int argc, char** argv) {
   Platform::Set(&frontEnd.platform());
   // A scripted run (a screenshot, or a set number of frames or seconds) leaves
   // the user's session alone: its reminders stay in the file.
+#ifdef __EMSCRIPTEN__
+  ServicesSetup::Current() = BrowserServices(dataDir);
+#else
   ServicesSetup::SessionFactory makeSession;
   if (!options.frames && !options.after && options.screenshot.empty())
     makeSession = [dataDir] { return std::make_unique<SystemdUserScheduler>(OwnExecutable(), dataDir); };
   ServicesSetup::Current() = ServicesSetup::Desktop(dataDir, MakeDesktopNotifier, makeSession, options.adsFailLoads);
+#endif
   if (options.adsFirstAfter) ServicesSetup::Current().firstAdvertAfter = static_cast<float>(*options.adsFirstAfter);
   int status = 0;
   {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Json.h"
+#include "engine/Threads.h"
 
 // Texts and integers under keys. A file-backed store keeps them in
 // <dataDir>/prefs.json, one JSON object whose members are the keys (a text as
@@ -48,7 +49,7 @@ class PrefStore {
     std::vector<std::string> ownKeys;
     // False: every write is made on the committing thread (for platforms
     // without threads, and for tests that look at each write).
-    bool writerThread = true;
+    bool writerThread = kHaveThreads;
   };
 
   // What a file-backed store has done, for measurements.

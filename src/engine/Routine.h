@@ -1,11 +1,12 @@
 #pragma once
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <map>
 #include <optional>
 #include <utility>
+
+#include "common/Coroutine.h"
 
 // Resumable routines on the frame loop, written as C++20 coroutines:
 //   Routine Deal() { for (...) { ...; co_await WaitSeconds(0.1f); } }

@@ -1,8 +1,10 @@
 #include "sdl/CommandLine.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "menus/ScreenOpener.h"
 
@@ -15,8 +17,20 @@ bool ParseNumber(const std::string& text, T& out) {
     // Plain decimal only, as for the integers: no white space, no '+', no
     // hexadecimal ("0x10"). A '-' reads, for the option to refuse.
     double v = 0;
+#if defined(__cpp_lib_to_chars)
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return false;
+#else
+    // A library without floating-point from_chars: strtod, refusing what it
+    // reads beyond plain decimal (leading space, '+', hexadecimal) and overflow.
+    if (std::isspace(static_cast<unsigned char>(text[0])) || text[0] == '+' ||
+        text.find_first_of("xX") != std::string::npos)
+      return false;
+    char* end = nullptr;
+    errno = 0;
+    v = std::strtod(text.c_str(), &end);
+    if (errno == ERANGE || end != text.c_str() + text.size() || !std::isfinite(v)) return false;
+#endif
     out = static_cast<T>(v);
     return true;
   } else {

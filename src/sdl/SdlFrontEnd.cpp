@@ -21,6 +21,12 @@
 #include "sdl/art/Fonts.h"
 #include "sdl/art/Icon.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "web/BrowserPage.h"
+#endif
+
 using frontend::CanvasMapping;
 using frontend::PixelRect;
 
@@ -172,6 +178,7 @@ struct SdlFrontEnd::LoopState {
   double lastTick = 0;        // real time of the last tick
   double lastDue = 0;         // when it was due
   bool scripted = false;      // fixed frame steps without waiting, then a screenshot or quit
+  bool pagePaced = false;     // a browser's animation frames call the loop: it never waits
   // The picture on screen, by its fingerprint.
   uint64_t presented = 0;
   bool havePresented = false;
@@ -555,40 +562,96 @@ int SdlFrontEnd::Run(Scene& scene, const std::function<void()>& afterFirstFrame)
   loop.lastStats = Now();
   UpdateScreenSize(scene);
   loop.lastTick = loop.lastDue = Now() - frontend::FrameIntervalFor(Application::targetFrameRate);
+#ifdef __EMSCRIPTEN__
+  RunInBrowser(scene, loop, afterFirstFrame);
+#endif
+  while (true)
+    if (auto status = Frame(scene, loop, afterFirstFrame)) {
+      LogRunTotals(loop);
+      return *status;
+    }
+}
 
-  while (true) {
-    const double frameInterval = frontend::FrameIntervalFor(Application::targetFrameRate);
-    WaitForEvents(scene, loop, frameInterval);
-    if (loop.quit) {
-      scene.ApplicationQuit();
-      break;
-    }
-    if (loop.paused) continue;
-    const double now = Now();
-    const double dueAt = NextTickTime(scene, loop, frameInterval);
-    if (!loop.scripted && dueAt - now > 0.0005) continue;
+#ifdef __EMSCRIPTEN__
+namespace {
+struct BrowserLoop {
+  SdlFrontEnd* frontEnd;
+  Scene* scene;
+  SdlFrontEnd::LoopState* loop;
+  std::function<void()> afterFirstFrame;
+};
+BrowserLoop* gBrowserLoop = nullptr;
+}  // namespace
 
-    Tick(scene, loop, now, dueAt, frameInterval);
-    if (platform_.quitRequested) {
-      scene.ApplicationQuit();
-      break;
-    }
-    const bool shoot = ScreenshotDue(scene, loop);
-    if (!PresentIfChanged(scene, loop, shoot, afterFirstFrame)) {
-      scene.ApplicationQuit();
-      return 1;
-    }
-    scene.dirty = false;
-    DropUnusedArtIfAsked();
-    sprites_->Trim(Now());
-    if (shoot) {
-      scene.ApplicationQuit();
-      break;
-    }
-    if (config_.debug && now - loop.lastStats >= kStatsInterval) LogFrameStats(loop, now);
+// A hidden page gets no animation frames, so the page tells the game at once,
+// as a minimised window does: the game pauses (and schedules its reminders).
+extern "C" EMSCRIPTEN_KEEPALIVE void ginrummy_page_visible(int visible) {
+  if (gBrowserLoop) gBrowserLoop->frontEnd->PageVisible(visible != 0);
+}
+
+void SdlFrontEnd::PageVisible(bool visible) {
+  LoopState& loop = *gBrowserLoop->loop;
+  if (visible == !loop.paused) return;
+  loop.paused = !visible;
+  gBrowserLoop->scene->SetApplicationPaused(!visible);
+  if (visible) {
+    loop.lastTick = loop.lastDue = Now();  // the hidden time is not game time
+    loop.forcePresent = true;
   }
-  LogRunTotals(loop);
-  return 0;
+}
+
+// The page calls the loop once per animation frame instead: nothing waits, and
+// this never returns (main's objects stay alive for the callbacks).
+void SdlFrontEnd::RunInBrowser(Scene& scene, LoopState& loop, const std::function<void()>& afterFirstFrame) {
+  loop.pagePaced = true;
+  auto signalled = [this, afterFirstFrame] {
+    if (afterFirstFrame) afterFirstFrame();
+    SignalFirstFrame(stats_.firstFrameMs);
+  };
+  gBrowserLoop = new BrowserLoop{this, &scene, new LoopState(loop), signalled};
+  emscripten_set_main_loop_arg(
+      [](void* arg) {
+        auto* s = static_cast<BrowserLoop*>(arg);
+        if (auto status = s->frontEnd->Frame(*s->scene, *s->loop, s->afterFirstFrame)) {
+          emscripten_cancel_main_loop();
+          SignalGameEnded(*status);
+        }
+      },
+      gBrowserLoop, 0, 1);
+}
+#endif
+
+std::optional<int> SdlFrontEnd::Frame(Scene& scene, LoopState& loop, const std::function<void()>& afterFirstFrame) {
+  const double frameInterval = frontend::FrameIntervalFor(Application::targetFrameRate);
+  WaitForEvents(scene, loop, frameInterval);
+  if (loop.quit) {
+    scene.ApplicationQuit();
+    return 0;
+  }
+  if (loop.paused) return std::nullopt;
+  const double now = Now();
+  const double dueAt = NextTickTime(scene, loop, frameInterval);
+  if (!loop.scripted && dueAt - now > 0.0005) return std::nullopt;
+
+  Tick(scene, loop, now, dueAt, frameInterval);
+  if (platform_.quitRequested) {
+    scene.ApplicationQuit();
+    return 0;
+  }
+  const bool shoot = ScreenshotDue(scene, loop);
+  if (!PresentIfChanged(scene, loop, shoot, afterFirstFrame)) {
+    scene.ApplicationQuit();
+    return 1;
+  }
+  scene.dirty = false;
+  DropUnusedArtIfAsked();
+  sprites_->Trim(Now());
+  if (shoot) {
+    scene.ApplicationQuit();
+    return 0;
+  }
+  if (config_.debug && now - loop.lastStats >= kStatsInterval) LogFrameStats(loop, now);
+  return std::nullopt;
 }
 
 void SdlFrontEnd::LogRunTotals(const LoopState& loop) {
@@ -622,7 +685,9 @@ double SdlFrontEnd::NextTickTime(const Scene& scene, const LoopState& loop, doub
 // not wait; a paused window checks once a second), then handles every event.
 void SdlFrontEnd::WaitForEvents(Scene& scene, LoopState& loop, double frameInterval) {
   int timeout = 0;
-  if (loop.paused)
+  if (loop.pagePaced)
+    timeout = 0;
+  else if (loop.paused)
     timeout = 1000;
   else if (!loop.scripted)
     timeout = frontend::WaitMilliseconds(NextTickTime(scene, loop, frameInterval) - Now());

@@ -63,10 +63,21 @@ class SdlFrontEnd {
     double firstFrameMs = 0;  // from startCounter to the first present
   };
   const Stats& stats() const { return stats_; }
+#ifdef __EMSCRIPTEN__
+  // The page was hidden or shown again (the browser build's loop only).
+  void PageVisible(bool visible);
+#endif
+
+  struct LoopState;  // the loop's state between frames
 
  private:
-  struct LoopState;
-  // The steps of Run's loop.
+  // One pass of Run's loop: waits for events or the next tick, ticks and
+  // presents when due. The exit status once the loop is over, else nothing.
+  std::optional<int> Frame(Scene& scene, LoopState& loop, const std::function<void()>& afterFirstFrame);
+#ifdef __EMSCRIPTEN__
+  void RunInBrowser(Scene& scene, LoopState& loop, const std::function<void()>& afterFirstFrame);
+#endif
+  // The steps of Frame.
   void WaitForEvents(Scene& scene, LoopState& loop, double frameInterval);
   bool Animating(const Scene& scene, const LoopState& loop) const;
   double NextTickTime(const Scene& scene, const LoopState& loop, double frameInterval) const;

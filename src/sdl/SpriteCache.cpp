@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/Log.h"
+#include "engine/Threads.h"
 
 namespace frontend {
 
@@ -168,6 +169,14 @@ void SpriteCache::Prefetch(const std::string& handle, PixelSize size) {
 
 void SpriteCache::Request(const std::string& handle, PixelSize size) {
   if (!requested_.insert({handle, {size.w, size.h}}).second) return;
+  if constexpr (!kHaveThreads) {
+    // Made now, and handed over in bands as the worker's pictures are.
+    Job job{handle, size, {}};
+    job.placeholder = !Rasterize(job.handle, job.size, job.pixels);
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_.push_back(std::move(job));
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back({handle, size, {}});
@@ -247,11 +256,13 @@ void SpriteCache::UploadFinished() {
       SDL_DestroyTexture(job.texture);
     }
     requested_.erase({job.handle, {job.size.w, job.size.h}});
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      discarded_.push_back(std::move(job.pixels));
+    if constexpr (kHaveThreads) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        discarded_.push_back(std::move(job.pixels));
+      }
+      wake_.notify_one();
     }
-    wake_.notify_one();
     uploading_.pop_front();
   }
   frameSpent_ += spent();

@@ -1,7 +1,9 @@
 #include "sdl/art/Icon.h"
 
-#include <cairo-svg.h>
 #include <cairo.h>
+#if CAIRO_HAS_SVG_SURFACE  // not in the browser build's cairo; only the icon tool writes SVG
+#include <cairo-svg.h>
+#endif
 
 #include <mutex>
 
@@ -99,6 +101,7 @@ bool WriteIconPng(const std::string& path, int size) {
   return written == CAIRO_STATUS_SUCCESS;
 }
 
+#if CAIRO_HAS_SVG_SURFACE
 bool WriteIconSvg(const std::string& path) {
   std::lock_guard<std::mutex> lock(detail::ArtMutex());
   cairo_surface_t* surface = cairo_svg_surface_create(path.c_str(), kUnits, kUnits);
@@ -111,5 +114,6 @@ bool WriteIconSvg(const std::string& path) {
   cairo_surface_destroy(surface);
   return ok;
 }
+#endif
 
 }  // namespace art

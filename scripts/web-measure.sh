@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Sizes of the page's files and its timings in headless chromium beside the
+# desktop game's first frame on the same machine.
+# Usage: scripts/web-measure.sh [NATIVE_GAME_BINARY]   (default: build/gin-rummy)
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+native=${1:-$root/build/gin-rummy}
+cache=${GINRUMMY_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/gin-rummy-web}
+site=$("$root/scripts/web.sh" | tail -n 1)
+
+echo "files of $site (bytes, and gzip -9):"
+for f in gin-rummy.wasm gin-rummy.js gin-rummy.data index.html; do
+  printf '  %-16s %9d %9d\n' "$f" "$(stat -c %s "$site/$f")" "$(gzip -9c "$site/$f" | wc -c)"
+done
+
+echo "the desktop game's first frame (Xvfb, 1280x720, 5 starts):"
+for _ in 1 2 3 4 5; do
+  data=$(mktemp -d)
+  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" "$native" --data-dir "$data" --frames 3 \
+    >/dev/null 2>&1 || true
+  grep -ho "first frame presented [0-9.]* ms" "$data/gin-rummy.log" | sed 's/^/  /'
+  rm -rf "$data"
+done
+
+export NODE_PATH=$cache/npm-1.56.1/node_modules:/usr/share/nodejs
+work=$(mktemp -d)
+(cd "$site" && exec python3 -u -m http.server 0 --bind 127.0.0.1 >"$work/server.log" 2>&1) &
+server=$!
+trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
+port=
+for _ in $(seq 100); do
+  port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/server.log" | head -1)
+  [[ -n $port ]] && break
+  sleep 0.1
+done
+echo "the page in headless chromium:"
+node "$root/web/test/measure.mjs" "http://127.0.0.1:$port/" 5 16

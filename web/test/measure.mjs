@@ -1,0 +1,51 @@
+// Figures of the page in headless chromium: the first frame (from the
+// program's start and from the navigation), over several fresh loads, and the
+// demo's frame rate from the game's own --debug statistics.
+// Usage: node measure.mjs URL [LOADS] [DEMO_SECONDS]
+import {createRequire} from 'node:module';
+
+const require = createRequire(import.meta.url);
+const {chromium} = require('playwright-core');
+const [url, loadsArg = '5', demoArg = '16'] = process.argv.slice(2);
+if (!url) {
+  console.error('usage: node measure.mjs URL [LOADS] [DEMO_SECONDS]');
+  process.exit(2);
+}
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  args: ['--enable-unsafe-swiftshader', '--no-sandbox'],
+});
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+try {
+  const fromMain = [], fromNavigation = [];
+  for (let i = 0; i < Number(loadsArg); ++i) {
+    const context = await browser.newContext({viewport: {width: 1280, height: 720}});
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => window.ginrummyFirstFrameAt !== undefined, null, {timeout: 60000});
+    const [ms, at] = await page.evaluate(() => [window.ginrummyFirstFrameMs, window.ginrummyFirstFrameAt]);
+    fromMain.push(ms);
+    fromNavigation.push(at);
+    await context.close();
+  }
+  console.log(`first frame after the program's start: median ${median(fromMain).toFixed(0)} ms of ` +
+              fromMain.map((v) => v.toFixed(0)).join(', '));
+  console.log(`first frame after the navigation:      median ${median(fromNavigation).toFixed(0)} ms of ` +
+              fromNavigation.map((v) => v.toFixed(0)).join(', '));
+
+  const context = await browser.newContext({viewport: {width: 1280, height: 720}});
+  const page = await context.newPage();
+  const stats = [];
+  page.on('console', (m) => {
+    const line = m.text();
+    if (line.includes('frames:')) stats.push(line.replace(/^.*frames:/, 'frames:'));
+  });
+  await page.goto(url + (url.includes('?') ? '&' : '?') + 'demo=hard&debug');
+  await page.waitForTimeout(Number(demoArg) * 1000);
+  console.log('the demo (hard against hard), every 5 s:');
+  for (const line of stats) console.log('  ' + line);
+  await context.close();
+} finally {
+  await browser.close();
+}
