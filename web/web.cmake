@@ -29,26 +29,10 @@ foreach(lib SDL2_ttf cairo pixman-1 fontconfig expat harfbuzz freetype png16 z n
   list(APPEND WEB_LIBRARIES ${archive})
 endforeach()
 
-file(GLOB CARD_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/cards/*.cpp)
-set(SEAT_SOURCES ${CMAKE_SOURCE_DIR}/src/cards/Player.cpp ${CMAKE_SOURCE_DIR}/src/cards/PlayerLayOff.cpp)
-list(REMOVE_ITEM CARD_SOURCES ${SEAT_SOURCES})
-add_library(ginrummy_cards STATIC ${CARD_SOURCES})
-target_include_directories(ginrummy_cards INTERFACE ${CMAKE_SOURCE_DIR}/src)
-
-set(CORE_DIRS engine common round opponent storage table screens menus services scene sim)
-set(CORE_SOURCES ${SEAT_SOURCES})
-foreach(dir ${CORE_DIRS})
-  file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
-  list(APPEND CORE_SOURCES ${dir_sources})
-endforeach()
-# No D-Bus in a page: the browser's notifications stand in (src/web).
-list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/services/DbusNotifier.cpp)
-add_library(ginrummy_core STATIC ${CORE_SOURCES})
-target_include_directories(ginrummy_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(ginrummy_core PUBLIC ginrummy_cards nlohmann_json::nlohmann_json
-                      PRIVATE ${GINRUMMY_WEB_PREFIX}/lib/libnettle.a)
+set(GINRUMMY_HASH_LIBRARY ${GINRUMMY_WEB_PREFIX}/lib/libnettle.a)
+include(${CMAKE_SOURCE_DIR}/cmake/CoreLibraries.cmake)
+# nettle's headers from the prefix (the page has no D-Bus: the notifier stays out).
 target_include_directories(ginrummy_core SYSTEM PRIVATE ${GINRUMMY_WEB_PREFIX}/include)
-target_compile_definitions(ginrummy_core PUBLIC GINRUMMY_VERSION="${PROJECT_VERSION}")
 
 file(GLOB_RECURSE SDL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/sdl/*.cpp ${CMAKE_SOURCE_DIR}/src/web/*.cpp)
 add_library(ginrummy_sdl STATIC ${SDL_SOURCES})
