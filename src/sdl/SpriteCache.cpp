@@ -1,6 +1,8 @@
 #include "sdl/SpriteCache.h"
 
+#ifdef __GLIBC__
 #include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -284,8 +286,12 @@ void SpriteCache::Trim(double now) {
     }
     it = list.empty() ? entries_.erase(it) : std::next(it);
   }
+#ifdef __GLIBC__
   // Large textures live in the heap; without this the process keeps their pages.
   if (freed >= (4u << 20)) malloc_trim(0);
+#else
+  (void)freed;
+#endif
 }
 
 void SpriteCache::Remove(const std::string& handle, size_t index) {
