@@ -1,7 +1,7 @@
 #include "round/DealCommitment.h"
 
 #include <nettle/sha2.h>
-#include <sys/random.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -44,17 +44,11 @@ std::optional<std::string> LowerHex(std::string_view text, size_t min, size_t ma
 
 std::string NewSalt() {
   std::array<uint8_t, kSaltBytes> salt{};
-  size_t filled = 0;
-  while (filled < salt.size()) {
-    const ssize_t n = getrandom(salt.data() + filled, salt.size() - filled, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      // Without secure randomness the commitment would be worthless; this
-      // happens only on a kernel older than 3.17.
-      throw std::runtime_error(std::string("getrandom: ") + std::strerror(errno));
-    }
-    filled += static_cast<size_t>(n);
-  }
+  // The system's secure randomness: the kernel's, or the browser's in a page.
+  if (getentropy(salt.data(), salt.size()) != 0)
+    // Without it the commitment would be worthless; on Linux this happens only
+    // on a kernel older than 3.17.
+    throw std::runtime_error(std::string("getentropy: ") + std::strerror(errno));
   return Hex(salt);
 }
 
