@@ -621,7 +621,7 @@ TEST_F(PrefsTest, LongTextsUnderKeysTheGameDoesNotUseAreDropped) {
   const std::string shortText(PrefStore::kMaxForeignTextBytes, 'y');
   WriteFile(file, "{\"Own\":\"" + longText + "\",\"Foreign\":\"" + longText + "\",\"Small\":\"" + shortText +
                       "\",\"Number\":7}");
-  auto store = PrefStore::OpenFile(dir.string(), {{"Own"}, true});
+  auto store = PrefStore::OpenFile(dir.string(), {{"Own"}});
   EXPECT_EQ(store->GetString("Own"), longText);
   EXPECT_FALSE(store->HasKey("Foreign"));
   EXPECT_EQ(store->GetString("Small"), shortText);

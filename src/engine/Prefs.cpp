@@ -539,7 +539,7 @@ void PrefStore::Load(const FileOptions& options) {
   start.journalPath = (fs::path(dir_) / kJournalName).string();
   // Named after this process, so that a later run can tell a dead writer's file (RemoveStaleTemporaries).
   start.tempPath = path_ + kTempInfix + std::to_string(::getpid());
-  start.threaded = options.writerThread;
+  start.threaded = options.writerThread && kHaveThreads;  // a build without threads writes inline
 
   std::string text;
   const int err = ReadWholeFile(path_, text, kMaxFileBytes);
