@@ -61,7 +61,9 @@ SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software xvfb-run -a -s "-screen 0 1280x
   "$native" --data-dir "$data" --fullscreen --open-screen table --seed "$seed" --after "$seconds" \
   --screenshot "$work/native.png" >/dev/null 2>&1 || true
 [[ -f $work/native.png ]] || { echo "web-test: the desktop game wrote no screenshot" >&2; exit 1; }
-python3 "$root/web/test/compare-shots.py" "$work/web.png" "$work/native.png" 8 ||
+# The deal's fingerprint in the lower-left corner is left out: its salt is new
+# on every run.
+python3 "$root/web/test/compare-shots.py" "$work/web.png" "$work/native.png" 8 0,684,280,36 ||
   { mkdir -p "$build/shots" && cp "$work/web.png" "$work/native.png" "$build/shots/" &&
     echo "web-test: both screenshots kept in $build/shots" >&2; exit 1; }
 echo "web-test: passed"

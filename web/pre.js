@@ -8,7 +8,7 @@ Module['preRun'].push(function() {
   FS.mkdir('/data');
   FS.mount(IDBFS, {}, '/data');
 
-  // Every change under /data (a file written and closed, renamed or removed)
+  // Every change under /data (a file written, closed, renamed or removed)
   // reaches IndexedDB soon after; one copy runs at a time.
   var copying = false, again = false, queued = false;
   Module['savesPending'] = 0;
@@ -48,6 +48,13 @@ Module['preRun'].push(function() {
       return result;
     };
   });
+  // The store keeps its journal open and appends to it, so a write counts too.
+  var write = FS.write;
+  FS.write = function(stream) {
+    var result = write.apply(FS, arguments);
+    changed(stream.path);
+    return result;
+  };
   var close = FS.close;
   FS.close = function(stream) {
     var wrote = (stream.flags & 3) !== 0;  // opened for writing

@@ -229,7 +229,10 @@ bool SdlFrontEnd::Open(std::string& error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
+#ifndef __EMSCRIPTEN__
+  // A page takes the viewport it is given (a phone's is smaller than this).
   SDL_SetWindowMinimumSize(window_, WindowShape::kMinimumWidth, WindowShape::kMinimumHeight);
+#endif
   SetWindowIcon(window_);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && RasterisesOnTheCpu()) {
