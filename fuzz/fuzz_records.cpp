@@ -3,6 +3,7 @@
 // record (else a save and a restart would change the player's data), and the
 // resume and history checks must take any record that reads.
 #include <string>
+#include <unordered_set>
 
 #include "FuzzCommon.h"
 #include "storage/Records.h"
@@ -35,11 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<AllRoundResult> history;
   if (const AllRoundResult* h = ReadsBack(text, history, "AllRoundResult")) {
     // The rounds kept are plausible one after the other: checked again they all stay.
-    std::vector<RoundWin> earlier;
+    std::unordered_set<int32_t> earlier;
     for (const RoundWin& r : h->Rounds) {
       if (const char* problem = RoundWinProblem(r, earlier))
         fuzz::Fail(std::string("history kept a round it refuses: ") + problem);
-      earlier.push_back(r);
+      earlier.insert(r.RoundID);
     }
   }
   std::optional<SettingData> settings;
