@@ -25,14 +25,9 @@ done
 
 export NODE_PATH=$cache/npm-1.56.1/node_modules:/usr/share/nodejs
 work=$(mktemp -d)
-(cd "$site" && exec python3 -u -m http.server 0 --bind 127.0.0.1 >"$work/server.log" 2>&1) &
-server=$!
+server=
 trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/server.log" | head -1)
-  [[ -n $port ]] && break
-  sleep 0.1
-done
+. "$root/scripts/web-serve.sh"
+serve_site "$site" "$work" || exit 1
 echo "the page in headless chromium:"
 node "$root/web/test/measure.mjs" "http://127.0.0.1:$port/" 5 16

@@ -38,15 +38,8 @@ cleanup() {
 trap cleanup EXIT
 
 # The page from 127.0.0.1 on a port the system picks.
-(cd "$site" && exec python3 -u -m http.server 0 --bind 127.0.0.1 >"$work/server.log" 2>&1) &
-server=$!
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/server.log" | head -1)
-  [[ -n $port ]] && break
-  sleep 0.1
-done
-[[ -n $port ]] || { echo "web-test: the web server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
+. "$root/scripts/web-serve.sh"
+serve_site "$site" "$work" || exit 1
 url=http://127.0.0.1:$port/
 
 echo "web-test: playing the page in headless chromium"

@@ -68,6 +68,14 @@ class MenuUi : public UiBuilder {
     return MakeButton(parent, "BtnClose", "ui/button-red", "X", pos, kCloseSize, 50, std::move(onClick));
   }
 
+  // A question's red YES on the left and NO on the right, at height y.
+  std::pair<Button*, Button*> YesNo(Transform* panel, float y, std::function<void()> onYes,
+                                    std::function<void()> onNo) {
+    Button* yes = MakeButton(panel, "BtnYes", "ui/button-red", "YES", {-200, y}, {340, 125}, 52, std::move(onYes));
+    Button* no = MakeButton(panel, "BtnNo", "ui/button", "NO", {200, y}, {340, 125}, 52, std::move(onNo));
+    return {yes, no};
+  }
+
   // Marks a screen as covering what lies below it, with the buttons Enter and Escape press.
   static void Keys(GameObject* root, std::vector<Button*> confirm, std::vector<Button*> cancel = {}) {
     auto* keys = root->AddComponent<DialogButtons>();
@@ -299,9 +307,9 @@ PopupQuitGameHUD* BuildQuitGame(MenuUi& ui, Transform* canvas, const std::string
   popup->Background = f.background;
   ui.Label(f.panel, "TxtTitle", "QUIT GAME?", {0, 190}, {800, 100}, 72, kGold, true);
   ui.Label(f.panel, "TxtMessage", "Do you want to leave the game?", {0, 50}, {860, 120}, 48);
-  Button* yes = ui.MakeButton(f.panel, "BtnYes", "ui/button-red", "YES", {-200, -160}, {340, 125}, 52,
-                              [popup] { popup->OnPressYes(); });
-  ui.MakeButton(f.panel, "BtnNo", "ui/button", "NO", {200, -160}, {340, 125}, 52, [popup] { popup->OnPressNo(); });
+  Button* yes = ui.YesNo(
+                      f.panel, -160, [popup] { popup->OnPressYes(); }, [popup] { popup->OnPressNo(); })
+                    .first;
   // Enter answers Yes; the back key leaves this popup alone, so a second
   // Escape on the menu cannot quit or cancel by accident.
   MenuUi::Keys(f.root, {yes});
@@ -316,10 +324,8 @@ PopupConfirmHUD* BuildConfirm(MenuUi& ui, Transform* canvas, const std::string& 
   auto* popup = f.root->AddComponent<PopupConfirmHUD>();
   popup->Background = f.background;
   popup->TxtQuestion = ui.Label(f.panel, "TxtQuestion", "", {0, 85}, {960, 180}, 60, kGold, true);
-  Button* yes = ui.MakeButton(f.panel, "BtnYes", "ui/button-red", "YES", {-200, -135}, {340, 125}, 52,
-                              [popup] { popup->OnPressYes(); });
-  Button* no =
-      ui.MakeButton(f.panel, "BtnNo", "ui/button", "NO", {200, -135}, {340, 125}, 52, [popup] { popup->OnPressNo(); });
+  auto [yes, no] = ui.YesNo(
+      f.panel, -135, [popup] { popup->OnPressYes(); }, [popup] { popup->OnPressNo(); });
   MenuUi::Keys(f.root, {yes}, {no});
   f.root->SetActive(false);
   return popup;
