@@ -840,6 +840,45 @@ TEST_F(WindowLoop, ClickReachesTheButtonAndCloseRunsQuitOnce) {
   EXPECT_EQ(log, std::vector<std::string>{"quit"});  // no frame after the close, quit delivered once
 }
 
+// Two quick clicks on two buttons arriving within one frame, the pointer
+// moving between them: each button gets its click (the events after the first
+// release wait for the next frame).
+TEST_F(WindowLoop, TwoClicksInOneFrameReachTheirOwnButtons) {
+  FrontEndConfig config;
+  config.frames = 3;
+  auto fe = Open(config);
+  Scene scene;
+  GameObject* canvas = BuildCanvas(scene);
+  int clicks[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    auto* btn = scene.CreateObject("Btn", &canvas->transform);
+    auto* rt = btn->AddComponent<RectTransform>();
+    rt->sizeDelta = {200, 100};
+    rt->anchoredPosition = {i == 0 ? -400.0f : 400.0f, 0};
+    btn->AddComponent<Image>();
+    btn->AddComponent<Button>()->AddListener([&clicks, i] { ++clicks[i]; });
+  }
+  // The canvas is 1920 wide on the 1280 window: the buttons' centres are at 373 and 907.
+  for (int x : {373, 907}) {
+    SDL_Event e{};
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = 360;
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = x;
+    move.motion.y = 360;
+    SDL_PushEvent(&move);
+    e.type = SDL_MOUSEBUTTONDOWN;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+  }
+  EXPECT_EQ(fe->Run(scene), 0);
+  EXPECT_EQ(clicks[0], 1);
+  EXPECT_EQ(clicks[1], 1);
+}
+
 TEST_F(WindowLoop, PlatformQuitEndsTheLoopAfterApplicationQuit) {
   FrontEndConfig config;
   config.frames = 50;

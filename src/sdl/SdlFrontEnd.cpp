@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include <sys/resource.h>
 
@@ -190,6 +191,9 @@ struct SdlFrontEnd::LoopState {
   // Since the first frame, for the figures logged at the end of the run.
   double firstAt = 0, firstCpu = 0;
   bool sizeChanged = false;  // the next presented frame is the first at a new size
+  // A pointer event that came after a release in the same frame: it is the
+  // first event of the next frame (see WaitForEvents).
+  std::optional<SDL_Event> heldBack;
 };
 
 SdlFrontEnd::SdlFrontEnd(FrontEndConfig config)
@@ -694,11 +698,31 @@ void SdlFrontEnd::WaitForEvents(Scene& scene, LoopState& loop, double frameInter
     timeout = 1000;
   else if (!loop.scripted)
     timeout = frontend::WaitMilliseconds(NextTickTime(scene, loop, frameInterval) - Now());
-  SDL_Event e;
-  if (SDL_WaitEventTimeout(&e, timeout)) {
-    HandleEvent(e, scene, loop);
-    while (SDL_PollEvent(&e)) HandleEvent(e, scene, loop);
+  // A frame sees the pointer's last place, at most one press and one release,
+  // and handles the press first. So a release ends the frame's pointer events:
+  // a move or a new press after it would carry the release to the new place,
+  // and the click would be lost (a quick second tap, or two clicks during a
+  // slow frame). Such an event waits for the next frame, with every event
+  // after it.
+  auto take = [&](const SDL_Event& event) {
+    const bool pointer = event.type == SDL_MOUSEMOTION ||
+                         (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT);
+    if (pointer && scene.pendingInput.pointerUp) {
+      loop.heldBack = event;
+      return false;
+    }
+    HandleEvent(event, scene, loop);
+    return true;
+  };
+  if (loop.heldBack) {
+    HandleEvent(*loop.heldBack, scene, loop);
+    loop.heldBack.reset();
+    timeout = 0;
   }
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, timeout) && take(e))
+    while (SDL_PollEvent(&e) && take(e)) {
+    }
 }
 
 // A scripted run steps by whole frames; otherwise by the real time since the last tick.
