@@ -705,8 +705,8 @@ void SdlFrontEnd::WaitForEvents(Scene& scene, LoopState& loop, double frameInter
   // slow frame). Such an event waits for the next frame, with every event
   // after it.
   auto take = [&](const SDL_Event& event) {
-    const bool pointer = event.type == SDL_MOUSEMOTION ||
-                         (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT);
+    const bool pointer =
+        event.type == SDL_MOUSEMOTION || (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT);
     if (pointer && scene.pendingInput.pointerUp) {
       loop.heldBack = event;
       return false;
