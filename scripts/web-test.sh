@@ -43,7 +43,9 @@ serve_site "$site" "$work" || exit 1
 url=http://127.0.0.1:$port/
 
 echo "web-test: playing the page in headless chromium"
-node "$root/web/test/browser-test.mjs" "$url" "$work/profile"
+mkdir -p "$build/shots"
+GINRUMMY_WEB_FAILSHOT=$build/shots/browser-failure.png node "$root/web/test/browser-test.mjs" "$url" "$work/profile" ||
+  { echo "web-test: the page as it was is kept in $build/shots/browser-failure.png" >&2; exit 1; }
 
 echo "web-test: the page's table against the desktop game's"
 seed=3

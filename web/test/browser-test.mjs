@@ -3,7 +3,8 @@
 // and after a reload PLAY offers the round to continue; then, as on a phone,
 // a tap presses PLAY and the canvas follows a turned viewport.
 // Usage: node browser-test.mjs URL PROFILE_DIR [SCREENSHOT.png]
-// (playwright-core on NODE_PATH; CHROMIUM names the browser, default /usr/bin/chromium)
+// (playwright-core on NODE_PATH; CHROMIUM names the browser, default /usr/bin/chromium;
+// GINRUMMY_WEB_FAILSHOT names a PNG for the page's picture when a check fails)
 import {createRequire} from 'node:module';
 import {strict as assert} from 'node:assert';
 
@@ -11,6 +12,8 @@ const require = createRequire(import.meta.url);
 const {chromium} = require('playwright-core');
 
 const [url, profile, screenshot] = process.argv.slice(2);
+// Where to keep the page's picture when a check fails (optional).
+const failShot = process.env.GINRUMMY_WEB_FAILSHOT;
 if (!url || !profile) {
   console.error('usage: node browser-test.mjs URL PROFILE_DIR [SCREENSHOT.png]');
   process.exit(2);
@@ -71,11 +74,20 @@ try {
 
   // A few turns by clicks: pass on the first upcard, draw from the stock when
   // it is the player's turn, then discard from the hand (the leftmost card the
-  // rules allow). Clicks out of turn are ignored by the game.
+  // rules allow). Clicks out of turn are ignored by the game. Should the
+  // computer end the round first, its board's CONTINUE deals the next one.
   let discards = 0;
-  const deadline = Date.now() + 90000;
+  const deadline = Date.now() + 120000;
   while (discards < 3) {
     if (Date.now() > deadline) throw new Error(`only ${discards} discards made`);
+    const next = await find('BtnContinue');
+    if (next.length) {
+      await page.mouse.click(next[0][0], next[0][1]);
+      console.log('the computer ended the round: CONTINUE deals the next one');
+      discards = 0;
+      await page.waitForTimeout(500);
+      continue;
+    }
     const hand = await handCards();
     if (hand.length === 11) {
       await page.waitForTimeout(800);  // the drawn card lands in the hand
@@ -116,6 +128,11 @@ try {
   console.log('the round continues with the hand of ten cards');
   if (screenshot) await page.screenshot({path: screenshot});
   assert.deepEqual(problems, [], 'errors on the page');
+} catch (e) {
+  // What the page showed and said when the check failed.
+  if (failShot) await page.screenshot({path: failShot}).catch(() => {});
+  if (problems.length) console.error('errors on the page:\n' + problems.join('\n'));
+  throw e;
 } finally {
   await context.close();
 }
