@@ -128,6 +128,22 @@ TEST(StoredForm, EveryRecordHasItsExactText) {
   EXPECT_FALSE(Json::FromText<StatisticsData>(wholeRange));
 }
 
+// A record's texts are written as the JSON library writes them, and read back
+// the same: escapes, every control character, and UTF-8 beyond ASCII.
+TEST(StoredForm, TextsAreEscapedAsTheLibraryEscapesThem) {
+  std::string controls;
+  for (char c = 1; c < 0x20; ++c) controls += c;
+  for (const std::string& text : {std::string(), std::string("a1b2c3"), std::string("say \"hi\" \\ / done"),
+                                  controls + "\x7f", std::string("\0in", 3), std::string("7\u2660 \u00e9t\u00e9 \U0001F0A1")}) {
+    std::string written;
+    Json::PutText(written, text);
+    EXPECT_EQ(written, Json::Dump(Json::Value(text)));
+    std::string read;
+    ASSERT_TRUE(Json::Get(*Json::Parse(written), read));
+    EXPECT_EQ(read, text);
+  }
+}
+
 // Stored numbers out of their range make the record unreadable: sums and
 // counts over them could overflow, and no game stores them.
 TEST(StoredForm, NumbersOutOfTheirRangeAreNoRecord) {

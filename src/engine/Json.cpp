@@ -22,7 +22,31 @@ void PutText(std::string& out, int32_t v) {
 
 void PutText(std::string& out, bool v) { out += v ? "true" : "false"; }
 
-void PutText(std::string& out, const std::string& v) { out += Dump(Value(v)); }
+void PutText(std::string& out, const std::string& v) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (const char ch : v) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 15];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
 
 bool Get(const Value& v, int32_t& out) {
   if (v.is_number_unsigned()) {

@@ -142,7 +142,10 @@ bool Read(const Value& object, const char* name, T& field) {
 // times the text itself.
 void PutText(std::string& out, int32_t v);
 void PutText(std::string& out, bool v);
-// Escaped exactly as the JSON library writes a string.
+// Escaped as the JSON library writes a string: quote, backslash and control
+// characters escaped, everything else as it is. The text must be valid UTF-8,
+// as every text the parser accepts is (a record's texts are the game's own
+// ASCII or were read from a file).
 void PutText(std::string& out, const std::string& v);
 template <class E>
 requires std::is_enum_v<E>
