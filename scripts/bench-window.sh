@@ -6,6 +6,7 @@
 #   animate  CPU per presented frame over every thread: the game's --demo hard
 #            against the probe redrawing 22 moving cards every frame
 #   idle     CPU, system calls and threads of each program sitting idle
+#            (watched for IDLE_SECONDS after SETTLE_SECONDS)
 #   resize   the game's (and the probe's) first frame after each size change,
 #            and the game's resident memory before growing and after shrinking back
 # Usage: bench-window.sh [-b BUILD_DIR] [first|animate|idle|resize ...]  (default: all)
@@ -25,6 +26,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export RUNS=${RUNS:-6} SECONDS_ANIMATED=${SECONDS_ANIMATED:-15} IDLE_SECONDS=${IDLE_SECONDS:-10}
+# Idle is watched after SETTLE_SECONDS; the game closes its sound device after
+# 20 s without a sound, so the default watches it past that.
+export SETTLE_SECONDS=${SETTLE_SECONDS:-25}
 peer=$(command -v sol || command -v /usr/games/sol || true)
 for figure in $figures; do
   case $figure in
@@ -95,7 +99,7 @@ idle)
       probe) $probe 2>/dev/null & ;;
     esac
     pid=$!
-    sleep 8
+    sleep "$SETTLE_SECONDS"
     threads=$(ls /proc/"$pid"/task | wc -l)
     rss=$(awk '/^VmRSS/ { print $2 }' /proc/"$pid"/status)
     # CPU first, then the system calls: tracing costs CPU of its own.

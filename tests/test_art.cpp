@@ -620,4 +620,41 @@ TEST(SdlAudioTest, DiskDriverRecordsTheClipThatWasPlayed) {
   EXPECT_GT(loud, 100);
 }
 
+// A quiet spell closes the device (its thread stops waking); the next sound
+// opens it again and is heard, and closing for good balances the subsystem.
+TEST(SdlAudioTest, AQuietSpellClosesTheDeviceAndTheNextSoundOpensIt) {
+  TempDir dir;
+  const fs::path file = dir.path / "out.raw";
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv output("SDL_DISKAUDIOFILE", file.string());
+  const Uint32 audioBefore = SDL_WasInit(SDL_INIT_AUDIO);
+  SdlAudio audio;
+  if (!audio.Open()) GTEST_SKIP() << "this SDL has no disk audio driver";
+  audio.Tick(100);  // opening starts the spell
+  audio.Tick(99 + SdlAudio::kQuietSeconds);
+  EXPECT_TRUE(audio.IsOpen()) << "closed before the spell was over";
+  audio.Tick(100 + SdlAudio::kQuietSeconds);
+  EXPECT_FALSE(audio.IsOpen());
+  EXPECT_TRUE(audio.IsResting());
+
+  audio.Play("Click");
+  EXPECT_TRUE(audio.IsOpen());
+  SDL_Delay(250);
+  audio.Tick(102 + SdlAudio::kQuietSeconds);
+  EXPECT_TRUE(audio.IsOpen()) << "a sound starts the spell again";
+  audio.Close();
+  const std::vector<int16_t> played = ReadSamples(file);  // the reopened device's output
+  EXPECT_GT(std::count_if(played.begin(), played.end(), [](int16_t s) { return std::abs(s) > 1000; }), 100);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), audioBefore) << "the audio subsystem was left running";
+
+  // Resting, then closed for good: nothing left open either.
+  ASSERT_TRUE(audio.Open());
+  audio.Tick(200);
+  audio.Tick(220 + SdlAudio::kQuietSeconds);
+  ASSERT_TRUE(audio.IsResting());
+  audio.Close();
+  EXPECT_FALSE(audio.IsResting());
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), audioBefore);
+}
+
 }  // namespace

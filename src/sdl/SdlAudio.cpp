@@ -9,9 +9,17 @@ SdlAudio::~SdlAudio() { Close(); }
 
 bool SdlAudio::Open() {
   if (device_ != 0) return true;
+  if (resting_) return OpenDevice();
   // Counted by SDL: balanced by the quit in Close() or below.
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (!OpenDevice()) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  return true;
+}
 
+bool SdlAudio::OpenDevice() {
   SDL_AudioSpec want{};
   want.freq = 44100;
   want.format = AUDIO_S16SYS;
@@ -22,22 +30,28 @@ bool SdlAudio::Open() {
   SDL_AudioSpec have{};
   const SDL_AudioDeviceID device =
       SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-  if (device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
+  if (device == 0) return false;
   channels_ = std::max<int>(1, have.channels);
-  voices_.clear();
-  for (const std::string& name : art::ClipNames()) voices_[name].samples = art::SynthesizeClip(name, have.freq);
+  // The callback is not running yet: the clips may be made again.
+  if (have.freq != rate_) {
+    voices_.clear();
+    for (const std::string& name : art::ClipNames()) voices_[name].samples = art::SynthesizeClip(name, have.freq);
+    rate_ = have.freq;
+  }
+  for (auto& entry : voices_) entry.second.playing = false;
   device_ = device;
+  resting_ = false;
+  played_ = true;  // the quiet spell starts at the next tick
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 void SdlAudio::Play(const std::string& clip) {
+  if (resting_ && !OpenDevice()) return;
   if (device_ == 0) return;
   auto found = voices_.find(clip);
   if (found == voices_.end()) return;
+  played_ = true;
   SDL_LockAudioDevice(device_);
   found->second.position = 0;
   found->second.playing = true;
@@ -54,12 +68,32 @@ void SdlAudio::Stop(const std::string& clip) {
   SDL_UnlockAudioDevice(device_);
 }
 
-void SdlAudio::Close() {
-  if (device_ == 0) return;
+void SdlAudio::Tick(double now) {
+  if (played_ || device_ == 0) {
+    played_ = false;
+    lastSound_ = now;
+    return;
+  }
+#ifndef __EMSCRIPTEN__
+  if (now - lastSound_ >= kQuietSeconds) {
+    CloseDevice();
+    resting_ = true;
+  }
+#endif
+}
+
+void SdlAudio::CloseDevice() {
   // Closing waits for a running callback to return.
   SDL_CloseAudioDevice(device_);
   device_ = 0;
+}
+
+void SdlAudio::Close() {
+  if (device_ == 0 && !resting_) return;
+  if (device_ != 0) CloseDevice();
+  resting_ = false;
   voices_.clear();
+  rate_ = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

@@ -735,6 +735,7 @@ void SdlFrontEnd::Tick(Scene& scene, LoopState& loop, double now, double dueAt, 
   loop.lastDue = frontend::CadenceBase(dueAt, now, frameInterval);
   loop.inputPending = false;
   scene.Tick(dt);
+  audio_->Tick(now);
   ++stats_.ticks;
   ++loop.statTicks;
 }
