@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include <sys/resource.h>
@@ -61,14 +62,30 @@ bool RasterizeArt(const std::string& handle, int w, int h, std::vector<uint32_t>
 // A window made for OpenGL from the start unless the software renderer is asked
 // for: the GL renderer would otherwise destroy and re-create it, which costs
 // start-up time. A video driver without GL gets a plain window.
-SDL_Window* CreateWindowForRenderer(const std::string& title, int w, int h, Uint32 flags) {
-  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if (!driver || std::string(driver) != "software") {
+SDL_Window* CreateWindowForRenderer(const std::string& title, int w, int h, Uint32 flags, bool openGl) {
+  if (openGl) {
     if (SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                               flags | SDL_WINDOW_OPENGL))
       return window;
   }
   return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+}
+
+// Whether the machine has a graphics device OpenGL could draw with: a DRM
+// node, or NVIDIA's own. Without one OpenGL can only be rasterised on the CPU,
+// and loading it to find that out costs about 35 ms of the start, two threads
+// per core and some 60 MB. A page always has the browser's WebGL.
+bool HasGraphicsDevice() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+  }
+  return std::filesystem::exists("/dev/nvidia0", ec);
+#else
+  return true;
+#endif
 }
 
 // True when the current GL context's renderer is a CPU rasteriser (Mesa's
@@ -228,7 +245,11 @@ bool SdlFrontEnd::Open(std::string& error) {
   sdlStarted_ = true;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = CreateWindowForRenderer(config_.title, config_.width, config_.height, flags);
+  // SDL's own software renderer where OpenGL would be drawn by the CPU: it
+  // costs less per frame. Asking for a render driver keeps that driver.
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool software = driver ? std::string(driver) == "software" : !HasGraphicsDevice();
+  window_ = CreateWindowForRenderer(config_.title, config_.width, config_.height, flags, !software);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -238,15 +259,22 @@ bool SdlFrontEnd::Open(std::string& error) {
   SDL_SetWindowMinimumSize(window_, WindowShape::kMinimumWidth, WindowShape::kMinimumHeight);
 #endif
   SetWindowIcon(window_);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && RasterisesOnTheCpu()) {
-    // GL drawn by the CPU (no graphics card, a virtual display) costs more per
-    // frame than SDL's own software renderer; asking for a driver keeps it.
-    Debug::Log("OpenGL is rasterised on the CPU: drawing with the software renderer");
-    SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
+  if (software) {
+    if (!driver) Debug::Log("no graphics device: drawing with the software renderer");
+  } else {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ && !driver && RasterisesOnTheCpu()) {
+      Debug::Log("OpenGL is rasterised on the CPU: drawing with the software renderer");
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
   }
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    // The software renderer's picture goes to the window as it is: by default
+    // SDL would hand it over through an OpenGL texture, loading OpenGL after all.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!renderer_) {
     error = std::string("cannot create a renderer: ") + SDL_GetError();
     return false;
