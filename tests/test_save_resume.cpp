@@ -418,6 +418,17 @@ TEST_F(SaveResumeTest, RecordsThatCannotBeResumedAreRefused) {
          }
        },
        nullptr},
+      // A round in play stood still with nobody's turn, or with the other
+      // seat holding the eleventh card.
+      {"a round in play with nobody's turn", [](GameData& d) { d.CurrentPlayerCanPlay.PlayerName = PlayTurn::Prepare; },
+       nullptr},
+      {"eleven cards in the hand whose turn it is not",
+       [](GameData& d) {
+         auto& other = d.CurrentPlayerCanPlay.PlayerName == PlayTurn::Player1 ? d.CardsPlayer2 : d.CardsPlayer1;
+         other.push_back(d.FaceDownStock.back());
+         d.FaceDownStock.pop_back();
+       },
+       nullptr},
       {"TurnNumber out of range", nullptr, "{\"RoundID\":2,\"TurnNumber\":2147483647}"},
       // A round before the deal is dealt from its stock alone.
       {"before the deal with cards in the hands", [](GameData& d) { d.CurrentGameState = GameState::Prepare; },

@@ -146,5 +146,12 @@ const char* GameDataProblem(const GameData& data, int storedRounds) {
   const size_t hand1 = data.CardsPlayer1.size(), hand2 = data.CardsPlayer2.size();
   if (hand1 < 10 || hand1 > 11 || hand2 < 10 || hand2 > 11 || hand1 + hand2 > 21)
     return "a hand that does not hold ten or eleven cards";
+  // A round in play goes on from the seat whose turn it is, and only that
+  // seat can hold an eleventh card (drawn, not yet discarded).
+  if (data.CurrentGameState == GameState::Playing) {
+    const PlayTurn seat = data.CurrentPlayerCanPlay.PlayerName;
+    if (seat != PlayTurn::Player1 && seat != PlayTurn::Player2) return "a round in play with nobody's turn";
+    if ((seat == PlayTurn::Player1 ? hand2 : hand1) != 10) return "eleven cards in the hand whose turn it is not";
+  }
   return nullptr;
 }
