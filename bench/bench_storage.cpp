@@ -92,44 +92,29 @@ struct TempDir {
 
 // The same save on a file store, as a frame makes it: serialise, and commit
 // at the frame's end. The time is the committing (main) thread's; the writer
-// thread appends the line.
+// thread appends the line. With the argument 1 each save also waits until its
+// line is on the disk: the writer's work.
 void BM_SaveGameDataToFileStore(benchmark::State& state) {
   TempDir dir;
   if (!dir.ok) {
     state.SkipWithError("no temporary directory");
     return;
   }
+  const bool wait = state.range(0) != 0;
   auto store = PrefStore::OpenFile(dir.path);
   GameData g = TypicalGameData();
   for (auto _ : state) {
     ++g.TurnNumber;
     store->SetString("GameData", Json::ToText(g));
     store->Flush();
+    if (wait) store->Save();
   }
   store->Save();
   const PrefStore::Counters c = store->IoCounters();
   state.counters["appends"] = static_cast<double>(c.appends);
   state.counters["rewrites"] = static_cast<double>(c.rewrites);
 }
-BENCHMARK(BM_SaveGameDataToFileStore)->Unit(benchmark::kMicrosecond);
-
-// The same, waiting each time until the line is on the disk: the writer's work.
-void BM_SaveGameDataToFileStoreAndWait(benchmark::State& state) {
-  TempDir dir;
-  if (!dir.ok) {
-    state.SkipWithError("no temporary directory");
-    return;
-  }
-  auto store = PrefStore::OpenFile(dir.path);
-  GameData g = TypicalGameData();
-  for (auto _ : state) {
-    ++g.TurnNumber;
-    store->SetString("GameData", Json::ToText(g));
-    store->Flush();
-    store->Save();
-  }
-}
-BENCHMARK(BM_SaveGameDataToFileStoreAndWait)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveGameDataToFileStore)->ArgName("wait")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A round's end in a match with a long history (the argument: rounds stored
 // already): the round and its count in one batch, on the main thread.
