@@ -19,13 +19,6 @@
 
 namespace {
 
-const std::string kRecordKeys[] = {
-    DataManager::PlayerPreGameDataKey,       DataManager::PlayerPreRoundsDataKey,
-    DataManager::PlayerPreSettingDataKey,    DataManager::PlayerPreMatchSettingDataKey,
-    DataManager::PlayerPreStatisticsDataKey, DataManager::PlayerPreRateMe,
-    DataManager::PlayerPreGameDataBackupKey,
-};
-
 // Resumed with the computer in both seats, the round goes on: something in
 // the saved state changes within half a minute of play.
 void ResumeOnTable() {
@@ -68,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Preferences::SetStore(PrefStore::OpenFile(dir));
   std::map<std::string, std::string> loaded;
-  for (const std::string& key : kRecordKeys) loaded[key] = Preferences::GetString(key);
+  for (const std::string& key : DataManager::StoredKeys()) loaded[key] = Preferences::GetString(key);
   bool resumable = false;
   {
     Scene scene;

@@ -31,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every history length the resume check meets: none, in step, behind.
     for (int rounds : {0, g->RoundID, g->RoundID + 1, Stored::kMaxRounds}) (void)GameDataProblem(*g, rounds);
   }
+  std::optional<DealData> deal;
+  if (const DealData* d = ReadsBack(text, deal, "DealData"))
+    (void)DealProblem(d->DealtStock, d->Salt, d->DealFingerprint);
   std::optional<RoundWin> round;
   if (const RoundWin* r = ReadsBack(text, round, "RoundWin")) (void)RoundWinProblem(*r, {});
   std::optional<AllRoundResult> history;

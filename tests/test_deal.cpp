@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numeric>
 #include <sstream>
 
@@ -212,25 +213,97 @@ TEST_F(DealTest, TheSaltComesFromOutsideTheSeededSource) {
   EXPECT_NE(gm()->dealFingerprint, "");
 }
 
-TEST_F(DealTest, AResumedRoundKeepsItsDealButNotItsEarlierMoves) {
-  DealRound(PlayTurn::Player1);
-  const std::string fingerprint = gm()->dealFingerprint;
-  const std::vector<int32_t> dealt = gm()->dealtStock;
-  gm()->SaveData();
-  gm()->dealFingerprint.clear();
-  gm()->LoadAndInitGameSave();
-  EXPECT_EQ(gm()->dealFingerprint, fingerprint);
-  EXPECT_EQ(gm()->dealtStock, dealt);
-  EXPECT_FALSE(gm()->roundMovesKept);
+// The deal is stored once, as its own record beside the saved round: the
+// round's saves during play carry none of it. A resumed round opens the deal
+// that belongs to it, or none; the round itself resumes either way.
+TEST_F(DealTest, AResumedRoundKeepsItsOwnDealButNotItsEarlierMoves) {
+  DataManager* data = DataManager::Instance();
+  struct Case {
+    const char* name;
+    std::function<void(GameData&, DealData&)> change;
+    bool kept;
+  } cases[] = {
+      {"as stored", [](GameData&, DealData&) {}, true},
+      {"a salt that is not hex", [](GameData&, DealData& d) { d.Salt = "not hex"; }, false},
+      {"the deal of another round", [](GameData&, DealData& d) { d.RoundID += 1; }, false},
+      {"no deal stored", [](GameData&, DealData& d) { d = {}; }, false},
+      // Earlier versions kept the deal inside the saved round, and no record of its own.
+      {"an earlier version's save",
+       [](GameData& g, DealData& d) {
+         g.DealtStock = d.DealtStock;
+         g.Salt = d.Salt;
+         g.DealFingerprint = d.DealFingerprint;
+         d = {};
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DealRound(PlayTurn::Player1);
+    const std::string fingerprint = gm()->dealFingerprint;
+    const std::vector<int32_t> dealt = gm()->dealtStock;
+    gm()->SaveData();
+    std::optional<GameData> round = data->LoadGameData();
+    std::optional<DealData> deal = data->LoadDealData();
+    ASSERT_TRUE(round && deal);
+    EXPECT_EQ(Preferences::GetString(DataManager::PlayerPreGameDataKey).find("Salt"), std::string::npos);
+    EXPECT_EQ(*deal, (DealData{round->RoundID, dealt, gm()->dealSalt, fingerprint}));
 
-  // A saved deal that does not open is left out; the round itself resumes.
-  std::optional<GameData> saved = DataManager::Instance()->LoadGameData();
-  ASSERT_TRUE(saved.has_value());
-  saved->Salt = "not hex";
-  DataManager::Instance()->SaveGameData(*saved);
-  gm()->LoadAndInitGameSave();
-  EXPECT_TRUE(gm()->dealFingerprint.empty());
-  EXPECT_EQ(gm()->CurrentState(), GameState::Playing);
+    c.change(*round, *deal);
+    data->SaveGameData(*round);
+    if (deal->DealtStock.empty())
+      Preferences::SetString(DataManager::PlayerPreDealDataKey, "");
+    else
+      data->SaveDealData(*deal);
+    gm()->dealFingerprint.clear();
+    gm()->LoadAndInitGameSave();
+    EXPECT_EQ(gm()->CurrentState(), GameState::Playing);
+    EXPECT_FALSE(gm()->roundMovesKept);
+    EXPECT_EQ(gm()->dealFingerprint, c.kept ? fingerprint : "");
+    EXPECT_EQ(gm()->dealtStock, c.kept ? dealt : std::vector<int32_t>{});
+    // The next save stores a kept deal in its own record (an earlier version's too).
+    gm()->SaveData();
+    if (c.kept) {
+      EXPECT_EQ(data->LoadDealData()->DealFingerprint, fingerprint);
+    }
+  }
+}
+
+// A new deal's saved round and its deal reach the disk in one write: a crash
+// at any write around a new deal resumes a round whose stock is the one its
+// deal commits to.
+TEST_F(DealTest, ACrashAtANewDealsWriteResumesARoundWithItsOwnDeal) {
+  TempDir dir;
+  for (int writesBeforeCrash = 0; writesBeforeCrash <= 2; ++writesBeforeCrash) {
+    SCOPED_TRACE(writesBeforeCrash);
+    Preferences::SetStore(nullptr);
+    fs::remove(dir.path / PrefStore::kFileName);
+    fs::remove(dir.path / PrefStore::kJournalName);
+    // Every commit written as it is made, to crash between any two.
+    Preferences::SetStore(PrefStore::OpenFile(dir.path.string(), {.writerThread = false}));
+    gm()->ResetAndStartGame(PlayTurn::Player1);
+    ASSERT_TRUE(Preferences::Save());  // the first deal is on the disk
+    int writes = 0;
+    PrefStore::beforeCommit = [&](const std::string&) { return ++writes <= writesBeforeCrash; };
+    for (int deal = 0; deal < 2; ++deal) {
+      gm()->ResetAndStartGame(PlayTurn::Player1);  // the same round, dealt again
+      Preferences::Flush();
+    }
+    Preferences::Save();
+
+    Preferences::SetStore(PrefStore::OpenFile(dir.path.string()));
+    PrefStore::beforeCommit = nullptr;
+    const std::optional<GameData> round = DataManager::Instance()->LoadGameData();
+    ASSERT_TRUE(round.has_value());
+    ASSERT_EQ(round->CurrentGameState, GameState::Prepare);  // saved before its first card was dealt
+    std::vector<const Card*> stock;
+    for (int32_t id : round->FaceDownStock) stock.push_back(gm()->GetCardDataById(id));
+    gm()->LoadAndInitGameSave();
+    ASSERT_EQ(gm()->dealtStock.size(), 52u);
+    EXPECT_EQ(Deal::DealtOrder(stock), gm()->dealtStock);
+    EXPECT_EQ(Deal::Fingerprint(gm()->dealtStock, gm()->dealSalt), gm()->dealFingerprint);
+  }
+  Preferences::SetStore(PrefStore::InMemory());
 }
 
 // A history written before rounds kept their deals: every round loads, and

@@ -258,6 +258,7 @@ void GameManger::CommitToDeal() {
   // From the system, never from Random: the seeded source decides the deals.
   dealSalt = Deal::NewSalt();
   dealFingerprint = Deal::Fingerprint(dealtStock, dealSalt);
+  dealUnsaved_ = true;
   if (Scene* s = Scene::Current()) s->dirty = true;
 }
 

@@ -150,6 +150,7 @@ class GameManger : public Singleton<GameManger> {
 
  private:
   void FreeUnusedResources();
+  static DealData SavedDeal(const GameData& data);
   bool isPauseGame = false;
   int roundId = 0;
   int turnNumber = 0;
@@ -161,6 +162,7 @@ class GameManger : public Singleton<GameManger> {
   PlayTurn currentTurn = PlayTurn::Prepare;
   uint64_t roundSerial_ = 0;
   std::vector<RoutineHandle> roundSteps_;
-  GameData saveScratch_;  // the record SaveData fills, its lists kept between saves
+  GameData saveScratch_;      // the record SaveData fills, its lists kept between saves
+  bool dealUnsaved_ = false;  // the deal's commitment changed since SaveData last stored it
   friend class GameMangerTestAccess;
 };

@@ -46,9 +46,6 @@ void GameManger::FillGameDataToSave(GameData& data) const {
   data.RoundID = roundId;
   data.CurrentGameState = currentState;
   data.TotalPassCount = TotalPassCount;
-  data.DealtStock = dealtStock;
-  data.Salt = dealSalt;
-  data.DealFingerprint = dealFingerprint;
   if (currentState == GameState::SplitCard) {
     // The position after the deal, dealt on a copy: the user gets the odd
     // cards from the top, the computer the even ones, then the upcard. Cards
@@ -83,9 +80,31 @@ void GameManger::FillGameDataToSave(GameData& data) const {
   }
 }
 
+// The deal's commitment is the same all round: it is stored with the round's
+// first save after the deal, in the same commit (both are changes made
+// together, outside or inside one batch), and not again.
 void GameManger::SaveData() {
+  DataManager* store = DataManager::Instance();
+  if (dealUnsaved_) {
+    store->SaveDealData({roundId, dealtStock, dealSalt, dealFingerprint});
+    dealUnsaved_ = false;
+  }
   FillGameDataToSave(saveScratch_);
-  DataManager::Instance()->SaveGameData(saveScratch_);
+  store->SaveGameData(saveScratch_);
+}
+
+// The saved round's deal: its own record when that belongs to this round,
+// else what a save of an earlier version carried in the round itself.
+DealData GameManger::SavedDeal(const GameData& data) {
+  if (!data.DealtStock.empty() || !data.Salt.empty() || !data.DealFingerprint.empty())
+    return {data.RoundID, data.DealtStock, data.Salt, data.DealFingerprint};
+  std::optional<DealData> deal = DataManager::Instance()->LoadDealData();
+  if (!deal) return {};
+  if (deal->RoundID != data.RoundID) {
+    Debug::LogWarning("Resume: the stored deal belongs to another round, left out");
+    return {};
+  }
+  return *deal;
 }
 
 void GameManger::LoadAndInitGameSave() {
@@ -125,16 +144,17 @@ void GameManger::LoadAndInitGameSave() {
   // moves before the save are not known.
   roundMoves.clear();
   roundMovesKept = false;
-  if (const char* problem = DealProblem(data.DealtStock, data.Salt, data.DealFingerprint)) {
+  DealData deal = SavedDeal(data);
+  if (const char* problem = DealProblem(deal.DealtStock, deal.Salt, deal.DealFingerprint)) {
     Debug::LogWarning(std::string("Resume: the saved deal left out (") + problem + ")");
-    dealtStock.clear();
-    dealSalt.clear();
-    dealFingerprint.clear();
-  } else {
-    dealtStock = data.DealtStock;
-    dealSalt = data.Salt;
-    dealFingerprint = data.DealFingerprint;
+    deal = {};
   }
+  dealtStock = std::move(deal.DealtStock);
+  dealSalt = std::move(deal.Salt);
+  dealFingerprint = std::move(deal.DealFingerprint);
+  // Stored again with the next save: a save of an earlier version carried it
+  // in the round, which no longer does.
+  dealUnsaved_ = !dealtStock.empty();
   CaculatePlayerPoint();
 
   for (int32_t id : data.FaceDownStock) faceDownCards.push_back(GetCardDataById(id));

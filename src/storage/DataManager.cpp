@@ -56,7 +56,14 @@ void DataManager::SaveGameData(const GameData& gameData) { Store(PlayerPreGameDa
 
 std::optional<GameData> DataManager::LoadGameData() const { return Load<GameData>(PlayerPreGameDataKey); }
 
-void DataManager::ClearGameData() { Preferences::SetString(PlayerPreGameDataKey, ""); }
+void DataManager::SaveDealData(const DealData& dealData) { Store(PlayerPreDealDataKey, dealData); }
+
+std::optional<DealData> DataManager::LoadDealData() const { return Load<DealData>(PlayerPreDealDataKey); }
+
+void DataManager::ClearGameData() {
+  Preferences::SetString(PlayerPreGameDataKey, "");
+  Preferences::SetString(PlayerPreDealDataKey, "");
+}
 
 void DataManager::SaveGameDataBackup(const std::string& data) {
   Preferences::SetString(PlayerPreGameDataBackupKey, data);
@@ -67,8 +74,8 @@ void DataManager::LoadGameDataBackup() {
 }
 
 std::vector<std::string> DataManager::StoredKeys() {
-  return {PlayerPreGameDataKey,       PlayerPreRoundsDataKey, PlayerPreSettingDataKey,   PlayerPreMatchSettingDataKey,
-          PlayerPreStatisticsDataKey, PlayerPreRateMe,        PlayerPreGameDataBackupKey};
+  return {PlayerPreGameDataKey,         PlayerPreDealDataKey,       PlayerPreRoundsDataKey, PlayerPreSettingDataKey,
+          PlayerPreMatchSettingDataKey, PlayerPreStatisticsDataKey, PlayerPreRateMe,        PlayerPreGameDataBackupKey};
 }
 
 // The stored text is the record's own JSON, {"Rounds":[ROUND,ROUND]}: new

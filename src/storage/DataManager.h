@@ -13,6 +13,7 @@
 class DataManager : public Singleton<DataManager> {
  public:
   static inline const std::string PlayerPreGameDataKey = "GameData";
+  static inline const std::string PlayerPreDealDataKey = "DealData";
   static inline const std::string PlayerPreRoundsDataKey = "RoundsData";
   static inline const std::string PlayerPreSettingDataKey = "SettingData";
   static inline const std::string PlayerPreMatchSettingDataKey = "MatchSettingData";
@@ -29,7 +30,10 @@ class DataManager : public Singleton<DataManager> {
   bool HadSaveGame() const;
   void SaveGameData(const GameData& gameData);
   std::optional<GameData> LoadGameData() const;
-  // Leaves the key in place with the empty text.
+  // The saved round's deal, stored once a round beside it.
+  void SaveDealData(const DealData& dealData);
+  std::optional<DealData> LoadDealData() const;
+  // Clears the saved round and its deal, leaving the keys in place with the empty text.
   void ClearGameData();
   void SaveGameDataBackup(const std::string& data);
   void LoadGameDataBackup();

@@ -33,13 +33,26 @@ struct GameData {
   int32_t TotalPassCount = 0;
   GameState CurrentGameState = GameState::Prepare;
   PlayerStatus CurrentPlayerCanPlay;
-  // The round's commitment (see round/DealCommitment.h), kept so that a
-  // resumed round still opens it at its end; older saves have none.
+  // The round's commitment, as DealData's members of the same names. Only
+  // read: saves of earlier versions carried it here, the game now stores it
+  // once a round as DealData and leaves these empty (so not written).
+  std::vector<int32_t> DealtStock{};
+  std::string Salt{};
+  std::string DealFingerprint{};
+
+  friend bool operator==(const GameData&, const GameData&) = default;
+};
+
+// The commitment to the stock of the round in progress (round/DealCommitment.h),
+// stored once at the deal beside its saved round, so that a resumed round
+// still opens it at its end.
+struct DealData {
+  int32_t RoundID = 0;                // the saved round it belongs to
   std::vector<int32_t> DealtStock{};  // the 52 card IDs in dealt order
   std::string Salt{};                 // hex
   std::string DealFingerprint{};      // the hex digits shown before the deal
 
-  friend bool operator==(const GameData&, const GameData&) = default;
+  friend bool operator==(const DealData&, const DealData&) = default;
 };
 
 // One move of a round: [seat, kind] for a pass ("P"), a gin before the draw
@@ -172,6 +185,13 @@ struct Json::Fields<GameData> {
                                    Field{"DealtStock", &GameData::DealtStock, Json::kOmittedWhenEmpty},
                                    Field{"Salt", &GameData::Salt, Json::kOmittedWhenEmpty},
                                    Field{"DealFingerprint", &GameData::DealFingerprint, Json::kOmittedWhenEmpty}};
+};
+
+template <>
+struct Json::Fields<DealData> {
+  static constexpr std::tuple list{Field{"RoundID", &DealData::RoundID, Stored::kRoundId},
+                                   Field{"DealtStock", &DealData::DealtStock}, Field{"Salt", &DealData::Salt},
+                                   Field{"DealFingerprint", &DealData::DealFingerprint}};
 };
 
 // A move as the array of its stored form.
