@@ -280,7 +280,7 @@ TEST_F(DealTest, ACrashAtANewDealsWriteResumesARoundWithItsOwnDeal) {
     fs::remove(dir.path / PrefStore::kFileName);
     fs::remove(dir.path / PrefStore::kJournalName);
     // Every commit written as it is made, to crash between any two.
-    Preferences::SetStore(PrefStore::OpenFile(dir.path.string(), {.writerThread = false}));
+    Preferences::SetStore(PrefStore::OpenFile(dir.path.string(), {.ownKeys = {}, .writerThread = false}));
     gm()->ResetAndStartGame(PlayTurn::Player1);
     ASSERT_TRUE(Preferences::Save());  // the first deal is on the disk
     int writes = 0;

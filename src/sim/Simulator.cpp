@@ -20,6 +20,7 @@
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "round/DealCommitment.h"
 #include "round/GameManger.h"
 #include "scene/GameScene.h"
 #include "screens/GameplayHUD.h"
@@ -247,16 +248,25 @@ void Simulation::Play() {
 }
 
 // The saved round, when one is offered, is continued as the menu's CONTINUE
-// does; the table it gives must hold every card once. Otherwise a new match
+// does; the table it gives must hold every card once, and the round must keep
+// the deal stored for it, opening to its fingerprint. Otherwise a new match
 // starts as START does.
 bool Simulation::ContinueFromStore() {
   DataManager* data = DataManager::Instance();
   if (data->HadSaveGame()) {
+    const bool dealStored = data->LoadDealData().has_value();
     gm_->LoadAndInitGameSave();
     result_.resumed = true;
     const GameState s = gm_->CurrentState();
-    if (s != GameState::Prepare && s != GameState::SplitCard && !CardsInPlace(*gm_, why_)) {
-      Fail("the continued round's table is wrong: " + why_);
+    std::string problem;
+    if (s != GameState::Prepare && s != GameState::SplitCard && !CardsInPlace(*gm_, why_))
+      problem = "the continued round's table is wrong: " + why_;
+    else if (dealStored && gm_->dealtStock.empty())
+      problem = "the continued round's stored deal was left out";
+    else if (!gm_->dealtStock.empty() && Deal::Fingerprint(gm_->dealtStock, gm_->dealSalt) != gm_->dealFingerprint)
+      problem = "the continued round's deal does not open to its fingerprint";
+    if (!problem.empty()) {
+      Fail(problem);
       if (config_.progress) *config_.progress << "FAILED: " << result_.error << std::endl;
       return false;
     }
