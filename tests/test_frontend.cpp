@@ -278,36 +278,39 @@ TEST(FrameFingerprint, SeesEveryFieldThatChangesThePicture) {
 
 // ---------- pacing ----------
 
-TEST(Pacing, FullRateWhileMovingIdleRateOtherwiseAndWakeUpsOnTime) {
-  const double frame = 1.0 / 60, idle = 0.1;
+TEST(Pacing, FullRateWhileMovingNoTickWhileStillAndWakeUpsOnTime) {
+  const double frame = 1.0 / 60;
   const double due = 10.0, ran = 10.0015;  // the last tick ran 1.5 ms after it was due
   struct Case {
     bool animating, input;
     std::optional<double> next;
-    double expected;
+    std::optional<double> expected;
   };
   const std::vector<Case> cases{
-      {false, false, std::nullopt, ran + idle},  // nothing pending: slow ticks keep countdowns going
-      {true, false, std::nullopt, due + frame},  // a tween or a held pointer: steady cadence
-      {false, true, std::nullopt, due + frame},  // a touch is answered in the next frame
-      {false, false, 0.04, ran + 0.04},          // a routine wake-up pulls the tick forward exactly
-      {false, false, 0.0, ran + frame},          // due now: next frame, never a busy loop
-      {false, false, 0.005, ran + frame},       {false, false, 3.0, ran + idle},  // far away: the idle tick comes first
+      {false, false, std::nullopt, std::nullopt},  // nothing pending: no tick until an event comes
+      {true, false, std::nullopt, due + frame},    // a tween or a held pointer: steady cadence
+      {false, true, std::nullopt, due + frame},    // a touch is answered in the next frame
+      {false, false, 0.04, ran + 0.04},            // a routine wake-up is the next tick, exactly
+      {false, false, 0.0, ran + frame},            // due now: next frame, never a busy loop
+      {false, false, 0.005, ran + frame},         {false, false, 3.0, ran + 3.0},  // far away: nothing ticks before it
       {true, false, 0.04, due + frame},
   };
   for (const Case& c : cases) {
     PaceInput in;
     in.frameInterval = frame;
-    in.idleInterval = idle;
     in.animating = c.animating;
     in.inputPending = c.input;
     in.nextEventDelay = c.next;
     in.lastTick = ran;
     in.lastDue = due;
-    EXPECT_DOUBLE_EQ(NextTickTime(in), c.expected);
+    EXPECT_EQ(NextTickTime(in), c.expected);
   }
   EXPECT_DOUBLE_EQ(CadenceBase(due, due + 0.004, frame), due);
   EXPECT_DOUBLE_EQ(CadenceBase(due, due + 0.5, frame), due + 0.5);  // after a stall, from now
+  EXPECT_EQ(Earliest(std::nullopt, std::nullopt), std::nullopt);
+  EXPECT_EQ(Earliest(2.0, std::nullopt), 2.0);
+  EXPECT_EQ(Earliest(std::nullopt, 3.0), 3.0);
+  EXPECT_EQ(Earliest(2.0, 1.5), 1.5);
 }
 
 TEST(Pacing, WholeMillisecondWaitsKeepTheFullFrameRate) {
@@ -320,7 +323,7 @@ TEST(Pacing, WholeMillisecondWaitsKeepTheFullFrameRate) {
   in.lastTick = in.lastDue = -frame;  // the first tick is due at 0
   int ticks = 0;
   while (true) {
-    double due = NextTickTime(in);
+    double due = NextTickTime(in).value();
     now += WaitMilliseconds(due - now) / 1000.0;
     if (now > 1.0) break;
     ++ticks;
@@ -343,11 +346,11 @@ TEST(Pacing, FrameRateClockAndWaits) {
   EXPECT_DOUBLE_EQ(ClampFrameDelta(30.0), 0.25);
   EXPECT_DOUBLE_EQ(ClampFrameDelta(-0.001), 0.0);
   EXPECT_DOUBLE_EQ(ClampFrameDelta(0.016), 0.016);
-  // A stall while moving jumps the clock 0.25 s at most; an idle wait counts whole.
-  EXPECT_DOUBLE_EQ(ClampFrameDelta(3.0, FrameDeltaLimit(true, 0.5, 1.0 / 60)), 0.25);
-  EXPECT_DOUBLE_EQ(ClampFrameDelta(0.5, FrameDeltaLimit(false, 0.5, 1.0 / 60)), 0.5);
-  EXPECT_DOUBLE_EQ(ClampFrameDelta(3.0, FrameDeltaLimit(false, 0.5, 1.0 / 60)), 0.5 + 1.0 / 60);
-  EXPECT_DOUBLE_EQ(ClampFrameDelta(0.2, FrameDeltaLimit(false, 0.1, 1.0 / 60)), 0.2);
+  // A stall while moving jumps the clock 0.25 s at most; a still wait counts whole.
+  EXPECT_DOUBLE_EQ(ClampFrameDelta(3.0, FrameDeltaLimit(false)), 0.25);
+  EXPECT_DOUBLE_EQ(ClampFrameDelta(0.2, FrameDeltaLimit(false)), 0.2);
+  EXPECT_DOUBLE_EQ(ClampFrameDelta(0.5, FrameDeltaLimit(true)), 0.5);
+  EXPECT_DOUBLE_EQ(ClampFrameDelta(3600.0, FrameDeltaLimit(true)), 3600.0);
   // Waits round up, so a tick is never early for the wake-up it waits for.
   EXPECT_EQ(WaitMilliseconds(0.0161), 17);
   EXPECT_EQ(WaitMilliseconds(0.016), 16);
