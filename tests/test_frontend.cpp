@@ -11,8 +11,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/Dispatcher.h"
 #include "engine/Platform.h"
 #include "engine/Render.h"
 #include "engine/RenderList.h"
@@ -923,6 +925,121 @@ TEST_F(WindowLoop, NoFramesRunWhileMinimised) {
   SDL_RemoveTimer(timer);
   EXPECT_GE(SDL_GetTicks64() - t0, 140u);
   EXPECT_EQ(log, (std::vector<std::string>{"pause", "resume", "update", "update", "quit"}));
+}
+
+// Ends a run that would otherwise wait for ever: a failing wake-up shows as
+// a run closed by this instead of a test that never ends.
+class QuitAfter {
+ public:
+  explicit QuitAfter(Uint32 ms) {
+    id_ = SDL_AddTimer(
+        ms,
+        [](Uint32, void* fired) -> Uint32 {
+          static_cast<std::atomic<bool>*>(fired)->store(true);
+          SDL_Event quit{};
+          quit.type = SDL_QUIT;
+          SDL_PushEvent(&quit);
+          return 0;
+        },
+        &fired_);
+  }
+  ~QuitAfter() { SDL_RemoveTimer(id_); }
+  bool Fired() const { return fired_; }
+
+ private:
+  SDL_TimerID id_ = 0;
+  std::atomic<bool> fired_{false};
+};
+
+// Counts its Updates, noting how many waits without a time limit the loop
+// had begun by each.
+struct StillnessProbe : Behaviour {
+  SdlFrontEnd* frontEnd = nullptr;
+  std::vector<uint64_t> stillWaitsSeen;
+  void Update() override { stillWaitsSeen.push_back(frontEnd->StillWaits()); }
+};
+
+// A still screen: after its first frames the loop waits for an event with no
+// time limit, and no frame runs however long nothing happens (the quit comes
+// well after the half second the loop once ticked at).
+TEST_F(WindowLoop, AStillScreenWaitsForAnEventWithNoTimeLimit) {
+  auto fe = Open(FrontEndConfig{});
+  Scene scene;
+  BuildCanvas(scene);
+  auto* probe = scene.CreateObject("Probe")->AddComponent<StillnessProbe>();
+  probe->frontEnd = fe.get();
+  QuitAfter watchdog(10000);
+  std::atomic<bool> over{false};
+  std::thread quitter([&fe, &over] {
+    while (fe->StillWaits() == 0 && !over) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (over) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  });
+  EXPECT_EQ(fe->Run(scene), 0);
+  over = true;
+  quitter.join();
+  EXPECT_FALSE(watchdog.Fired());
+  EXPECT_EQ(fe->stats().lastWaitMilliseconds, -1);  // the wait the quit ended had no limit
+  EXPECT_GE(fe->StillWaits(), 1u);
+  ASSERT_FALSE(probe->stillWaitsSeen.empty());
+  // Every frame ran before the loop began to wait without a limit.
+  for (uint64_t seen : probe->stillWaitsSeen) EXPECT_EQ(seen, 0u);
+}
+
+// What a still loop must wake for: a behaviour's own time (a countdown kept
+// in Update) ends a wait that had a limit; then, still again, the loop waits
+// with none until a worker thread hands work to the main thread.
+TEST_F(WindowLoop, ABehavioursTimeAndAWorkersHandOverWakeAStillLoop) {
+  auto fe = Open(FrontEndConfig{});
+  Scene scene;
+  BuildCanvas(scene);
+  struct Alarm : Behaviour {
+    SdlFrontEnd* frontEnd = nullptr;
+    std::optional<double> due;
+    bool rang = false;
+    int waitBefore = 0;  // the time limit of the wait the alarm ended
+    uint64_t stillWaitsBefore = 0;
+    void Update() override {
+      if (!due && Time::frameCount() == 1) due = Time::time() + 0.3;
+      if (!due || Time::time() + 1e-9 < *due) return;
+      due.reset();
+      rang = true;
+      waitBefore = frontEnd->stats().lastWaitMilliseconds;
+      stillWaitsBefore = frontEnd->StillWaits();
+    }
+    std::optional<double> NextUpdateTime() const override { return due; }
+  };
+  auto* alarm = scene.CreateObject("Alarm")->AddComponent<Alarm>();
+  alarm->frontEnd = fe.get();
+  std::atomic<bool> handedOver{false};
+  int waitBeforeHandOver = 0;
+  QuitAfter watchdog(10000);
+  // Once the alarm has rung and the loop sleeps again (past its frame's
+  // cadence), a worker hands over work that ends the run.
+  std::atomic<bool> over{false};
+  std::thread worker([&] {
+    while (fe->StillWaits() == 0 && !over) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (over) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    MainThreadDispatcher::Instance().Enqueue([&] {
+      handedOver = true;
+      waitBeforeHandOver = fe->stats().lastWaitMilliseconds;
+      Application::Quit();
+    });
+  });
+  EXPECT_EQ(fe->Run(scene), 0);
+  over = true;
+  worker.join();
+  EXPECT_FALSE(watchdog.Fired());
+  EXPECT_TRUE(alarm->rang);
+  EXPECT_GE(alarm->waitBefore, 0);  // a wait with a time limit, for the alarm
+  EXPECT_EQ(alarm->stillWaitsBefore, 0u);
+  EXPECT_TRUE(handedOver);
+  EXPECT_EQ(waitBeforeHandOver, -1);  // the hand-over ended a wait with no limit
+  MainThreadDispatcher::Instance().Clear();
 }
 
 }  // namespace

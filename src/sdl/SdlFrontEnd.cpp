@@ -609,6 +609,7 @@ int SdlFrontEnd::Run(Scene& scene, const std::function<void()>& afterFirstFrame)
   loop.lastStats = Now();
   UpdateScreenSize(scene);
   loop.lastTick = loop.lastDue = Now() - frontend::FrameIntervalFor(Application::targetFrameRate);
+  loop.forcePresent = true;  // nothing is on screen yet: the first frame is due at once
 #ifdef __EMSCRIPTEN__
   RunInBrowser(scene, loop, afterFirstFrame);
 #endif
