@@ -646,11 +646,14 @@ TEST(SpriteCache, TrimDropsSizesLeftBehindButKeepsTheOnesInUse) {
   cache.Get("back/0", {20, 28});
   cache.EndFrame();
   ASSERT_EQ(cache.textureCount(), 5u);
+  // A still window wakes to trim when the old size has been unused long enough.
+  EXPECT_EQ(cache.NextTrimTime(), t0 + SpriteCache::kSupersededSeconds);
 
   cache.Trim(t0 + SpriteCache::kSupersededSeconds / 2);  // too soon: a size may come back
   EXPECT_EQ(cache.textureCount(), 5u);
   cache.Trim(t0 + SpriteCache::kSupersededSeconds);
   EXPECT_EQ(cache.textureCount(), 4u);
+  EXPECT_EQ(cache.NextTrimTime(), std::nullopt);  // every picture left has one size in use
   EXPECT_EQ(cache.bytes(), (60u * 84 + 50 * 70 + 20 * 28 + 10 * 10) * 4);
   const int before = art.made;
   cache.BeginFrame(0, t0 + 5);
