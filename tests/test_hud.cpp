@@ -664,7 +664,8 @@ TEST_F(RatingTest, PromptAsksForItsFrameOnlyWhileItIsToCome) {
   ASSERT_TRUE(manager()->NextUpdateTime());
   EXPECT_NEAR(*manager()->NextUpdateTime(), scene->time + manager()->CurrentTimeToShowRatingPopup(), 1e-6);
   EXPECT_NEAR(*manager()->NextUpdateTime(), scene->time + 500, 0.02);  // ten minutes from the first frame
-  scene->Tick(*manager()->NextUpdateTime() - scene->time);  // the one frame a still menu wakes for
+  // The one frame a still menu wakes for.
+  scene->Tick(*manager()->NextUpdateTime() - scene->time);
   EXPECT_EQ(ratingShown, 1);
   EXPECT_FALSE(manager()->NextUpdateTime());
 

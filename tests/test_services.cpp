@@ -16,8 +16,8 @@
 #include "engine/Log.h"
 #include "engine/UI.h"
 #include "sdl/CommandLine.h"
-#include "services/FpsDisplay.h"
 #include "services/DirectoryWatcher.h"
+#include "services/FpsDisplay.h"
 #include "services/LocalClients.h"
 
 namespace fs = std::filesystem;
@@ -373,7 +373,8 @@ TEST_F(ServicesTest, FpsDisplayAsksForItsRefreshInRealTime) {
   scene->Tick(FpsDisplay::kRefreshSeconds);  // real seconds: the one frame a still window wakes for
   EXPECT_NE(label->text, first);
   EXPECT_EQ(scene->NextEventTime(), fps->NextUpdateTime());  // the scene's next frame is the label's
-  label->gameObject->SetActive(false);  // hidden, as without the debugging aids: no frame for it
+  // Hidden, as without the debugging aids: no frame for it.
+  label->gameObject->SetActive(false);
   EXPECT_NE(scene->NextEventTime(), fps->NextUpdateTime());
 }
 

@@ -1,5 +1,7 @@
 #include "sim/Demo.h"
 
+#include <algorithm>
+
 #include "sim/Simulator.h"
 
 #include "cards/Player.h"
@@ -28,7 +30,7 @@ void DemoDriver::Update() {
     if (advertTime_ >= AdvertCloseDelay) ad->Close();
   }
   if (!advertOpen) advertTime_ = 0;
-  advertCounting_ = advertOpen;
+  advertCounting_ = std::any_of(adverts_.begin(), adverts_.end(), [](HouseAdvertPanel* ad) { return ad->IsOpen(); });
   boardCounting_ = false;
   GameManger* gm = GameManger::Instance();
   if (messageTime_ > 0) {
