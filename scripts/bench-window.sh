@@ -113,6 +113,7 @@ idle)
     wait "$pid" 2>/dev/null || true
     calls=$(awk '$NF == "total" { print $(NF - 1) } ' "$work/strace.$who")
     recv=$(awk '$NF == "recvmsg" { print $4 }' "$work/strace.$who")
+    if [ "$who" = game ] && [ -n "${IDLE_SCREEN:-}" ]; then who="game ($IDLE_SCREEN)"; fi
     awk -v who="$who" -v c="$(( c1 - c0 ))" -v s="$IDLE_SECONDS" -v n="${calls:-0}" -v r="${recv:-0}" \
       -v t="$threads" -v m="$rss" 'BEGIN {
       printf "idle %-5s: %.2f %% CPU, %.0f system calls/s (%.0f recvmsg/s), %d threads, %d MB resident\n",
