@@ -955,16 +955,22 @@ class QuitAfter {
 };
 
 // Counts its Updates, noting how many waits without a time limit the loop
-// had begun by each.
+// had begun by each, and the frame's time.
 struct StillnessProbe : Behaviour {
   SdlFrontEnd* frontEnd = nullptr;
   std::vector<uint64_t> stillWaitsSeen;
-  void Update() override { stillWaitsSeen.push_back(frontEnd->StillWaits()); }
+  std::vector<float> frameTimes;
+  void Update() override {
+    stillWaitsSeen.push_back(frontEnd->StillWaits());
+    frameTimes.push_back(Time::unscaledDeltaTime());
+  }
 };
 
 // A still screen: after its first frames the loop waits for an event with no
 // time limit, and no frame runs however long nothing happens (the quit comes
-// well after the half second the loop once ticked at).
+// well after the half second the loop once ticked at) until the quit, whose
+// one frame counts the whole wait as game time (what the game reads at a
+// quit, such as the time since start, includes it).
 TEST_F(WindowLoop, AStillScreenWaitsForAnEventWithNoTimeLimit) {
   auto fe = Open(FrontEndConfig{});
   Scene scene;
@@ -987,9 +993,11 @@ TEST_F(WindowLoop, AStillScreenWaitsForAnEventWithNoTimeLimit) {
   EXPECT_FALSE(watchdog.Fired());
   EXPECT_EQ(fe->stats().lastWaitMilliseconds, -1);  // the wait the quit ended had no limit
   EXPECT_GE(fe->StillWaits(), 1u);
-  ASSERT_FALSE(probe->stillWaitsSeen.empty());
-  // Every frame ran before the loop began to wait without a limit.
-  for (uint64_t seen : probe->stillWaitsSeen) EXPECT_EQ(seen, 0u);
+  ASSERT_GE(probe->stillWaitsSeen.size(), 2u);
+  // Every frame but the quit's ran before the loop began to wait without a limit.
+  for (size_t i = 0; i + 1 < probe->stillWaitsSeen.size(); ++i) EXPECT_EQ(probe->stillWaitsSeen[i], 0u) << i;
+  EXPECT_EQ(probe->stillWaitsSeen.back(), 1u);
+  EXPECT_GE(probe->frameTimes.back(), 0.7f);
 }
 
 // What a still loop must wake for: a behaviour's own time (a countdown kept

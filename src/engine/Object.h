@@ -54,8 +54,8 @@ class Behaviour {
   virtual void OnApplicationQuit() {}
   // The game time by which Update must run again although nothing else
   // happens (no input, routine, tween or hand-over): a countdown kept in
-  // Update. None when only those events change what Update does. Asked after
-  // every frame; a window with nothing due anywhere sleeps until an event.
+  // Update. None when only those events change what Update does. Asked
+  // before the loop waits; a window with nothing due anywhere sleeps until an event.
   virtual std::optional<double> NextUpdateTime() const { return std::nullopt; }
 
   GameObject* gameObject = nullptr;

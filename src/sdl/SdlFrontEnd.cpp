@@ -414,6 +414,7 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Scene& scene, LoopState& loop)
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
           if (!loop.paused) {
+            CountStillWait(scene, loop);
             loop.paused = true;
             scene.SetApplicationPaused(true);
           }
@@ -640,6 +641,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ginrummy_page_visible(int visible) {
 void SdlFrontEnd::PageVisible(bool visible) {
   LoopState& loop = *gBrowserLoop->loop;
   if (visible == !loop.paused) return;
+  if (!visible) CountStillWait(*gBrowserLoop->scene, loop);
   loop.paused = !visible;
   gBrowserLoop->scene->SetApplicationPaused(!visible);
   if (visible) {
@@ -673,6 +675,7 @@ std::optional<int> SdlFrontEnd::Frame(Scene& scene, LoopState& loop, const std::
   const double frameInterval = frontend::FrameIntervalFor(Application::targetFrameRate);
   WaitForEvents(scene, loop, frameInterval);
   if (loop.quit) {
+    CountStillWait(scene, loop);
     scene.ApplicationQuit();
     return 0;
   }
@@ -774,6 +777,16 @@ void SdlFrontEnd::WaitForEvents(Scene& scene, LoopState& loop, double frameInter
   if (SDL_WaitEventTimeout(&e, timeout) && take(e))
     while (SDL_PollEvent(&e) && take(e)) {
     }
+}
+
+// A still wait is game time like any other, but no frame has counted it yet:
+// before the game hears of a pause or a quit, which read what its frames
+// counted (the time since start), one frame counts it.
+void SdlFrontEnd::CountStillWait(Scene& scene, LoopState& loop) {
+  if (loop.scripted || loop.paused || !loop.waitedStill || !loop.firstDone) return;
+  const double now = Now();
+  Tick(scene, loop, now, now, frontend::FrameIntervalFor(Application::targetFrameRate));
+  loop.waitedStill = false;  // counted: later events of this pass find a wait of nothing
 }
 
 // A scripted run steps by whole frames; otherwise by the real time since the last tick.

@@ -89,6 +89,7 @@ class SdlFrontEnd {
   bool Animating(const Scene& scene, const LoopState& loop) const;
   std::optional<double> NextTickTime(const Scene& scene, const LoopState& loop, double frameInterval) const;
   void Tick(Scene& scene, LoopState& loop, double now, double dueAt, double frameInterval);
+  void CountStillWait(Scene& scene, LoopState& loop);
   bool ScreenshotDue(const Scene& scene, const LoopState& loop) const;
   bool PresentIfChanged(Scene& scene, LoopState& loop, bool shoot, const std::function<void()>& afterFirstFrame);
   void FirstFramePresented(LoopState& loop, const std::function<void()>& afterFirstFrame);
