@@ -10,6 +10,8 @@
 #   resize   the game's (and the probe's) first frame after each size change,
 #            and the game's resident memory before growing and after shrinking back
 # Usage: bench-window.sh [-b BUILD_DIR] [first|animate|idle|resize ...]  (default: all)
+# IDLE_SCREEN=NAME leaves the game idle on that screen instead of the main menu
+# (the names of --open-screen: table is the table waiting for the user's move).
 # SDL_RENDER_DRIVER=software measures the software renderer instead of GL
 # (PROBE_RENDER_DRIVER sets the probe's alone); the peer is the solitaire
 # program "sol" when it is installed.
@@ -94,7 +96,7 @@ idle)
   for who in game peer probe; do
     fresh
     case $who in
-      game) run_game 2>/dev/null & ;;
+      game) run_game ${IDLE_SCREEN:+--open-screen "$IDLE_SCREEN"} 2>/dev/null & ;;
       peer) [ -n "$peer" ] || continue; run_peer 2>/dev/null & ;;
       probe) $probe 2>/dev/null & ;;
     esac
@@ -111,6 +113,7 @@ idle)
     wait "$pid" 2>/dev/null || true
     calls=$(awk '$NF == "total" { print $(NF - 1) } ' "$work/strace.$who")
     recv=$(awk '$NF == "recvmsg" { print $4 }' "$work/strace.$who")
+    if [ "$who" = game ] && [ -n "${IDLE_SCREEN:-}" ]; then who="game ($IDLE_SCREEN)"; fi
     awk -v who="$who" -v c="$(( c1 - c0 ))" -v s="$IDLE_SECONDS" -v n="${calls:-0}" -v r="${recv:-0}" \
       -v t="$threads" -v m="$rss" 'BEGIN {
       printf "idle %-5s: %.2f %% CPU, %.0f system calls/s (%.0f recvmsg/s), %d threads, %d MB resident\n",

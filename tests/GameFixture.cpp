@@ -10,6 +10,7 @@
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Render.h"
+#include "engine/RenderList.h"
 #include "screens/GameplayHUD.h"
 #include "table/CardController.h"
 #include "table/SimplePoolManager.h"
@@ -68,6 +69,29 @@ bool GameFixture::StepUntil(const std::function<bool()>& condition, double maxSe
   while (!condition()) {
     if (scene->time > end) return false;
     scene->Tick(1.0 / 60);
+  }
+  return true;
+}
+
+bool GameFixture::StepLikeAStillWindowUntil(const std::function<bool()>& condition, double maxSeconds) {
+  const double frame = 1.0 / 60, end = scene->time + maxSeconds;
+  uint64_t shown = HashRenderList(BuildRenderList(*scene));
+  bool moving = true, settling = false;
+  while (!condition()) {
+    if (scene->time > end) return false;
+    double dt = frame;
+    const bool busy = moving || settling || scene->tweens.ActiveCount() > 0 ||
+                      MainThreadDispatcher::Instance().Pending() > 0 || scene->pendingInput.pointerHeld;
+    settling = !busy;
+    if (!busy) {
+      const std::optional<double> next = scene->NextEventTime();
+      if (!next || scene->timeScale <= 0) return false;
+      dt = std::max((*next - scene->time) / scene->timeScale, frame);
+    }
+    scene->Tick(dt);
+    const uint64_t now = HashRenderList(BuildRenderList(*scene));
+    moving = now != shown;
+    shown = now;
   }
   return true;
 }

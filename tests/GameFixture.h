@@ -31,6 +31,13 @@ class GameFixture : public ::testing::Test {
   void StepFrames(int frames);
   // Steps frames until the condition holds; false after `maxSeconds`.
   bool StepUntil(const std::function<bool()>& condition, double maxSeconds = 30);
+  // Steps as the window does with nobody touching it: the next frame a 60th
+  // of a second later while a tween runs, work is queued or the last frame
+  // changed the picture, and after a frame that ended a still wait; otherwise
+  // one frame straight at the scene's next event (Scene::NextEventTime).
+  // False when nothing is due before the condition holds (the window would
+  // sleep until input), or after `maxSeconds`.
+  bool StepLikeAStillWindowUntil(const std::function<bool()>& condition, double maxSeconds = 60);
   // A touch (pointer down, then up next frame) on a world object or UI element.
   void Tap(GameObject* object);
   void TapScreen(Vector2 pixels);

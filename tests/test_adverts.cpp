@@ -406,6 +406,19 @@ TEST_F(MenuAdvertTest, TheBackKeyClosesTheAdvertAndNothingBehindIt) {
   EXPECT_TRUE(Shown(quitPopup()));
 }
 
+// In a window nobody touches the demo still closes the advert: it asks for
+// the frame its few seconds end in.
+TEST_F(MenuAdvertTest, TheDemoClosesAHouseAdvertWithFramesOnlyWhenTheWindowRunsThem) {
+  auto* demo = scene->CreateObject("DemoDriver")->AddComponent<DemoDriver>();
+  Step(21);
+  ads()->showInterstitialA([] {});
+  ASSERT_TRUE(panel->IsOpen());
+  const double openedAt = scene->unscaledTime;
+  ASSERT_TRUE(StepLikeAStillWindowUntil([&] { return !panel->IsOpen(); }, 30));
+  EXPECT_GE(scene->unscaledTime - openedAt, demo->AdvertCloseDelay - 1e-4);
+  EXPECT_FALSE(demo->NextUpdateTime());
+}
+
 TEST_F(MenuAdvertTest, TheDemoClosesAHouseAdvertAfterAFewSeconds) {
   auto* demo = scene->CreateObject("DemoDriver")->AddComponent<DemoDriver>();
   Step(21);

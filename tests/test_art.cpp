@@ -631,17 +631,21 @@ TEST(SdlAudioTest, AQuietSpellClosesTheDeviceAndTheNextSoundOpensIt) {
   SdlAudio audio;
   if (!audio.Open()) GTEST_SKIP() << "this SDL has no disk audio driver";
   audio.Tick(100);  // opening starts the spell
+  // A still window sleeps until the spell is over: the device asks for that tick.
+  EXPECT_EQ(audio.NextCloseTime(), 100 + SdlAudio::kQuietSeconds);
   audio.Tick(99 + SdlAudio::kQuietSeconds);
   EXPECT_TRUE(audio.IsOpen()) << "closed before the spell was over";
   audio.Tick(100 + SdlAudio::kQuietSeconds);
   EXPECT_FALSE(audio.IsOpen());
   EXPECT_TRUE(audio.IsResting());
+  EXPECT_EQ(audio.NextCloseTime(), std::nullopt);  // nothing left to wake for
 
   audio.Play("Click");
   EXPECT_TRUE(audio.IsOpen());
   SDL_Delay(250);
   audio.Tick(102 + SdlAudio::kQuietSeconds);
   EXPECT_TRUE(audio.IsOpen()) << "a sound starts the spell again";
+  EXPECT_EQ(audio.NextCloseTime(), 102 + 2 * SdlAudio::kQuietSeconds);
   audio.Close();
   const std::vector<int16_t> played = ReadSamples(file);  // the reopened device's output
   EXPECT_GT(std::count_if(played.begin(), played.end(), [](int16_t s) { return std::abs(s) > 1000; }), 100);

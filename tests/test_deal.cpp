@@ -363,6 +363,36 @@ TEST_F(DealTest, AnExportedRoundReplaysToItsRecordedResult) {
   EXPECT_EQ(gm()->dealFingerprint, round.DealFingerprint);  // with its salt, the replay shows the same fingerprint
 }
 
+// A replay in a window nobody touches: each move is made at the time the
+// replay asks for, so the round plays to its result with frames only when
+// the window runs them; paused, it asks for nothing and the window sleeps.
+TEST_F(DealTest, AReplayPlaysOnWithFramesOnlyWhenTheWindowRunsThem) {
+  TempDir dir;
+  const std::string file = (dir.path / "rounds.jsonl").string();
+  SimConfig config;
+  config.count = 1;
+  config.p1 = AiDifficult::Hard;
+  config.p2 = AiDifficult::Normal;
+  config.seed = 4;
+  config.recordFile = file;
+  ASSERT_TRUE(RunSimulation(config).ok);
+  std::string error;
+  std::optional<RoundLine> line = ReadRoundLine(file, 1, error);
+  ASSERT_TRUE(line.has_value()) << error;
+  TearDown();
+  SetUp();  // a fresh table: the simulation played on this process
+
+  auto* replay = scene->CreateObject("RoundReplay")->AddComponent<RoundReplay>();
+  replay->Line = *line;
+  ASSERT_TRUE(StepUntil([&] { return gm()->CurrentState() == GameState::Playing; }, 10));
+  PressKey(KeyCode::Space);
+  StepFrames(30);
+  EXPECT_FALSE(replay->NextUpdateTime());  // paused: nothing to wake the window for
+  PressKey(KeyCode::Space);
+  ASSERT_TRUE(StepLikeAStillWindowUntil([&] { return replay->Result() != RoundReplay::Outcome::Playing; }, 600));
+  EXPECT_EQ(replay->Result(), RoundReplay::Outcome::Matched);
+}
+
 // Recorded rounds of the simulator replay to their results, and a record
 // changed on the way is caught.
 TEST_F(DealTest, RecordedRoundsReplayAndAChangedRecordIsCaught) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -476,6 +479,76 @@ TEST_F(EngineTest, AdvanceToNextEventJumpsStraightToWakeUps) {
   Tween::Move(&o->transform, {1, 1, 0}, 0.35f)->OnComplete([&] { done = true; });
   scene.AdvanceToNextEvent(10.0);
   EXPECT_TRUE(done);
+}
+
+// A countdown kept in Update, as the game's own are: it asks for the frame it
+// ends in, and for none once it has gone off.
+struct Countdown : Behaviour {
+  double left = 2.0;
+  int rang = 0;
+  void Update() override {
+    if (left <= 0) return;
+    left -= Time::deltaTime();
+    if (left <= 1e-9) ++rang;
+  }
+  std::optional<double> NextUpdateTime() const override {
+    if (left <= 0) return std::nullopt;
+    return gameObject->scene()->time + left;
+  }
+};
+
+TEST_F(EngineTest, ABehavioursOwnTimeIsTheNextEventWhileItsUpdateRuns) {
+  EXPECT_FALSE(scene.NextEventTime());  // nothing due: a window may sleep until input
+  auto* o = scene.CreateObject("countdown");
+  auto* countdown = o->AddComponent<Countdown>();
+  scene.Tick(0.5);
+  EXPECT_NEAR(*scene.NextEventTime(), scene.time + 1.5, 1e-6);
+  // The earlier of it and a routine's wake-up.
+  RunAfter([] {}, 0.25);
+  EXPECT_NEAR(*scene.NextEventTime(), scene.time + 0.25, 1e-6);
+  scene.AdvanceToNextEvent(10.0);
+  EXPECT_NEAR(*scene.NextEventTime(), scene.time + 1.25, 1e-6);
+  // An inactive or disabled behaviour runs no Update, so it asks for nothing.
+  o->SetActive(false);
+  EXPECT_FALSE(scene.NextEventTime());
+  o->SetActive(true);
+  countdown->enabled = false;
+  EXPECT_FALSE(scene.NextEventTime());
+  countdown->enabled = true;
+  // Stepping from event to event lands on it in one frame.
+  const uint64_t frames = scene.frameCount;
+  scene.AdvanceToNextEvent(10.0);
+  EXPECT_EQ(scene.frameCount, frames + 1);
+  EXPECT_EQ(countdown->rang, 1);
+  EXPECT_FALSE(scene.NextEventTime());
+}
+
+TEST_F(EngineTest, TheDispatcherWakesTheLoopOnceEachTimeItsQueueFills) {
+  MainThreadDispatcher& d = MainThreadDispatcher::Instance();
+  d.Clear();
+  std::atomic<int> wakes{0};
+  std::atomic<bool> fromWorker{false};
+  const std::thread::id main = std::this_thread::get_id();
+  d.SetWakeUp([&] {
+    ++wakes;
+    if (std::this_thread::get_id() != main) fromWorker = true;
+  });
+  std::thread worker([&] {
+    d.Enqueue([this] { trace.push_back("first"); });
+    d.Enqueue([this] { trace.push_back("second"); });  // queued behind: no second wake-up
+  });
+  worker.join();
+  EXPECT_EQ(wakes, 1);
+  EXPECT_TRUE(fromWorker);  // on the queuing thread, while the main thread may sleep
+  scene.Tick(0.016);
+  EXPECT_EQ(trace, (std::vector<std::string>{"first", "second"}));
+  d.Enqueue([] {});  // filled again after the drain
+  EXPECT_EQ(wakes, 2);
+  d.SetWakeUp(nullptr);
+  d.Clear();
+  d.Enqueue([] {});
+  EXPECT_EQ(wakes, 2);
+  d.Clear();
 }
 
 TEST_F(EngineTest, HitTestReturnsNearestColliderUnderPointer) {

@@ -11,8 +11,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/Dispatcher.h"
 #include "engine/Platform.h"
 #include "engine/Render.h"
 #include "engine/RenderList.h"
@@ -278,36 +280,39 @@ TEST(FrameFingerprint, SeesEveryFieldThatChangesThePicture) {
 
 // ---------- pacing ----------
 
-TEST(Pacing, FullRateWhileMovingIdleRateOtherwiseAndWakeUpsOnTime) {
-  const double frame = 1.0 / 60, idle = 0.1;
+TEST(Pacing, FullRateWhileMovingNoTickWhileStillAndWakeUpsOnTime) {
+  const double frame = 1.0 / 60;
   const double due = 10.0, ran = 10.0015;  // the last tick ran 1.5 ms after it was due
   struct Case {
     bool animating, input;
     std::optional<double> next;
-    double expected;
+    std::optional<double> expected;
   };
   const std::vector<Case> cases{
-      {false, false, std::nullopt, ran + idle},  // nothing pending: slow ticks keep countdowns going
-      {true, false, std::nullopt, due + frame},  // a tween or a held pointer: steady cadence
-      {false, true, std::nullopt, due + frame},  // a touch is answered in the next frame
-      {false, false, 0.04, ran + 0.04},          // a routine wake-up pulls the tick forward exactly
-      {false, false, 0.0, ran + frame},          // due now: next frame, never a busy loop
-      {false, false, 0.005, ran + frame},       {false, false, 3.0, ran + idle},  // far away: the idle tick comes first
+      {false, false, std::nullopt, std::nullopt},  // nothing pending: no tick until an event comes
+      {true, false, std::nullopt, due + frame},    // a tween or a held pointer: steady cadence
+      {false, true, std::nullopt, due + frame},    // a touch is answered in the next frame
+      {false, false, 0.04, ran + 0.04},            // a routine wake-up is the next tick, exactly
+      {false, false, 0.0, ran + frame},            // due now: next frame, never a busy loop
+      {false, false, 0.005, ran + frame},         {false, false, 3.0, ran + 3.0},  // far away: nothing ticks before it
       {true, false, 0.04, due + frame},
   };
   for (const Case& c : cases) {
     PaceInput in;
     in.frameInterval = frame;
-    in.idleInterval = idle;
     in.animating = c.animating;
     in.inputPending = c.input;
     in.nextEventDelay = c.next;
     in.lastTick = ran;
     in.lastDue = due;
-    EXPECT_DOUBLE_EQ(NextTickTime(in), c.expected);
+    EXPECT_EQ(NextTickTime(in), c.expected);
   }
   EXPECT_DOUBLE_EQ(CadenceBase(due, due + 0.004, frame), due);
   EXPECT_DOUBLE_EQ(CadenceBase(due, due + 0.5, frame), due + 0.5);  // after a stall, from now
+  EXPECT_EQ(Earliest(std::nullopt, std::nullopt), std::nullopt);
+  EXPECT_EQ(Earliest(2.0, std::nullopt), 2.0);
+  EXPECT_EQ(Earliest(std::nullopt, 3.0), 3.0);
+  EXPECT_EQ(Earliest(2.0, 1.5), 1.5);
 }
 
 TEST(Pacing, WholeMillisecondWaitsKeepTheFullFrameRate) {
@@ -320,7 +325,7 @@ TEST(Pacing, WholeMillisecondWaitsKeepTheFullFrameRate) {
   in.lastTick = in.lastDue = -frame;  // the first tick is due at 0
   int ticks = 0;
   while (true) {
-    double due = NextTickTime(in);
+    double due = NextTickTime(in).value();
     now += WaitMilliseconds(due - now) / 1000.0;
     if (now > 1.0) break;
     ++ticks;
@@ -343,11 +348,11 @@ TEST(Pacing, FrameRateClockAndWaits) {
   EXPECT_DOUBLE_EQ(ClampFrameDelta(30.0), 0.25);
   EXPECT_DOUBLE_EQ(ClampFrameDelta(-0.001), 0.0);
   EXPECT_DOUBLE_EQ(ClampFrameDelta(0.016), 0.016);
-  // A stall while moving jumps the clock 0.25 s at most; an idle wait counts whole.
-  EXPECT_DOUBLE_EQ(ClampFrameDelta(3.0, FrameDeltaLimit(true, 0.5, 1.0 / 60)), 0.25);
-  EXPECT_DOUBLE_EQ(ClampFrameDelta(0.5, FrameDeltaLimit(false, 0.5, 1.0 / 60)), 0.5);
-  EXPECT_DOUBLE_EQ(ClampFrameDelta(3.0, FrameDeltaLimit(false, 0.5, 1.0 / 60)), 0.5 + 1.0 / 60);
-  EXPECT_DOUBLE_EQ(ClampFrameDelta(0.2, FrameDeltaLimit(false, 0.1, 1.0 / 60)), 0.2);
+  // A stall while moving jumps the clock 0.25 s at most; a still wait counts whole.
+  EXPECT_DOUBLE_EQ(ClampFrameDelta(3.0, FrameDeltaLimit(false)), 0.25);
+  EXPECT_DOUBLE_EQ(ClampFrameDelta(0.2, FrameDeltaLimit(false)), 0.2);
+  EXPECT_DOUBLE_EQ(ClampFrameDelta(0.5, FrameDeltaLimit(true)), 0.5);
+  EXPECT_DOUBLE_EQ(ClampFrameDelta(3600.0, FrameDeltaLimit(true)), 3600.0);
   // Waits round up, so a tick is never early for the wake-up it waits for.
   EXPECT_EQ(WaitMilliseconds(0.0161), 17);
   EXPECT_EQ(WaitMilliseconds(0.016), 16);
@@ -641,11 +646,14 @@ TEST(SpriteCache, TrimDropsSizesLeftBehindButKeepsTheOnesInUse) {
   cache.Get("back/0", {20, 28});
   cache.EndFrame();
   ASSERT_EQ(cache.textureCount(), 5u);
+  // A still window wakes to trim when the old size has been unused long enough.
+  EXPECT_EQ(cache.NextTrimTime(), t0 + SpriteCache::kSupersededSeconds);
 
   cache.Trim(t0 + SpriteCache::kSupersededSeconds / 2);  // too soon: a size may come back
   EXPECT_EQ(cache.textureCount(), 5u);
   cache.Trim(t0 + SpriteCache::kSupersededSeconds);
   EXPECT_EQ(cache.textureCount(), 4u);
+  EXPECT_EQ(cache.NextTrimTime(), std::nullopt);  // every picture left has one size in use
   EXPECT_EQ(cache.bytes(), (60u * 84 + 50 * 70 + 20 * 28 + 10 * 10) * 4);
   const int before = art.made;
   cache.BeginFrame(0, t0 + 5);
@@ -920,6 +928,129 @@ TEST_F(WindowLoop, NoFramesRunWhileMinimised) {
   SDL_RemoveTimer(timer);
   EXPECT_GE(SDL_GetTicks64() - t0, 140u);
   EXPECT_EQ(log, (std::vector<std::string>{"pause", "resume", "update", "update", "quit"}));
+}
+
+// Ends a run that would otherwise wait for ever: a failing wake-up shows as
+// a run closed by this instead of a test that never ends.
+class QuitAfter {
+ public:
+  explicit QuitAfter(Uint32 ms) {
+    id_ = SDL_AddTimer(
+        ms,
+        [](Uint32, void* fired) -> Uint32 {
+          static_cast<std::atomic<bool>*>(fired)->store(true);
+          SDL_Event quit{};
+          quit.type = SDL_QUIT;
+          SDL_PushEvent(&quit);
+          return 0;
+        },
+        &fired_);
+  }
+  ~QuitAfter() { SDL_RemoveTimer(id_); }
+  bool Fired() const { return fired_; }
+
+ private:
+  SDL_TimerID id_ = 0;
+  std::atomic<bool> fired_{false};
+};
+
+// Counts its Updates, noting how many waits without a time limit the loop
+// had begun by each, and the frame's time.
+struct StillnessProbe : Behaviour {
+  SdlFrontEnd* frontEnd = nullptr;
+  std::vector<uint64_t> stillWaitsSeen;
+  std::vector<float> frameTimes;
+  void Update() override {
+    stillWaitsSeen.push_back(frontEnd->StillWaits());
+    frameTimes.push_back(Time::unscaledDeltaTime());
+  }
+};
+
+// A still screen: after its first frames the loop waits for an event with no
+// time limit, and no frame runs however long nothing happens (the quit comes
+// well after the half second the loop once ticked at) until the quit, whose
+// one frame counts the whole wait as game time (what the game reads at a
+// quit, such as the time since start, includes it).
+TEST_F(WindowLoop, AStillScreenWaitsForAnEventWithNoTimeLimit) {
+  auto fe = Open(FrontEndConfig{});
+  Scene scene;
+  BuildCanvas(scene);
+  auto* probe = scene.CreateObject("Probe")->AddComponent<StillnessProbe>();
+  probe->frontEnd = fe.get();
+  QuitAfter watchdog(10000);
+  std::atomic<bool> over{false};
+  std::thread quitter([&fe, &over] {
+    while (fe->StillWaits() == 0 && !over) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (over) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  });
+  EXPECT_EQ(fe->Run(scene), 0);
+  over = true;
+  quitter.join();
+  EXPECT_FALSE(watchdog.Fired());
+  EXPECT_EQ(fe->stats().lastWaitMilliseconds, -1);  // the wait the quit ended had no limit
+  EXPECT_GE(fe->StillWaits(), 1u);
+  ASSERT_GE(probe->stillWaitsSeen.size(), 2u);
+  // Every frame but the quit's ran before the loop began to wait without a limit.
+  for (size_t i = 0; i + 1 < probe->stillWaitsSeen.size(); ++i) EXPECT_EQ(probe->stillWaitsSeen[i], 0u) << i;
+  EXPECT_EQ(probe->stillWaitsSeen.back(), 1u);
+  EXPECT_GE(probe->frameTimes.back(), 0.7f);
+}
+
+// What a still loop must wake for: a behaviour's own time (a countdown kept
+// in Update) ends a wait that had a limit; then, still again, the loop waits
+// with none until a worker thread hands work to the main thread.
+TEST_F(WindowLoop, ABehavioursTimeAndAWorkersHandOverWakeAStillLoop) {
+  auto fe = Open(FrontEndConfig{});
+  Scene scene;
+  BuildCanvas(scene);
+  struct Alarm : Behaviour {
+    SdlFrontEnd* frontEnd = nullptr;
+    std::optional<double> due;
+    bool rang = false;
+    int waitBefore = 0;  // the time limit of the wait the alarm ended
+    uint64_t stillWaitsBefore = 0;
+    void Update() override {
+      if (!due && Time::frameCount() == 1) due = Time::time() + 0.3;
+      if (!due || Time::time() + 1e-9 < *due) return;
+      due.reset();
+      rang = true;
+      waitBefore = frontEnd->stats().lastWaitMilliseconds;
+      stillWaitsBefore = frontEnd->StillWaits();
+    }
+    std::optional<double> NextUpdateTime() const override { return due; }
+  };
+  auto* alarm = scene.CreateObject("Alarm")->AddComponent<Alarm>();
+  alarm->frontEnd = fe.get();
+  std::atomic<bool> handedOver{false};
+  int waitBeforeHandOver = 0;
+  QuitAfter watchdog(10000);
+  // Once the alarm has rung and the loop sleeps again (past its frame's
+  // cadence), a worker hands over work that ends the run.
+  std::atomic<bool> over{false};
+  std::thread worker([&] {
+    while (fe->StillWaits() == 0 && !over) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (over) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    MainThreadDispatcher::Instance().Enqueue([&] {
+      handedOver = true;
+      waitBeforeHandOver = fe->stats().lastWaitMilliseconds;
+      Application::Quit();
+    });
+  });
+  EXPECT_EQ(fe->Run(scene), 0);
+  over = true;
+  worker.join();
+  EXPECT_FALSE(watchdog.Fired());
+  EXPECT_TRUE(alarm->rang);
+  EXPECT_GE(alarm->waitBefore, 0);  // a wait with a time limit, for the alarm
+  EXPECT_EQ(alarm->stillWaitsBefore, 0u);
+  EXPECT_TRUE(handedOver);
+  EXPECT_EQ(waitBeforeHandOver, -1);  // the hand-over ended a wait with no limit
+  MainThreadDispatcher::Instance().Clear();
 }
 
 }  // namespace

@@ -654,6 +654,33 @@ TEST_F(RatingTest, PromptWaitsForTheMenuToBeTheActiveScreen) {
   EXPECT_EQ(ratingShown, 1);
 }
 
+// A still window sleeps until the prompt is due: its time is asked for
+// while it is to come, at once when it has run out and the menu is up, and
+// not at all once it has opened or while the menu is away.
+TEST_F(RatingTest, PromptAsksForItsFrameOnlyWhileItIsToCome) {
+  Wire();
+  menuActive = true;
+  Wait(100);
+  ASSERT_TRUE(manager()->NextUpdateTime());
+  EXPECT_NEAR(*manager()->NextUpdateTime(), scene->time + manager()->CurrentTimeToShowRatingPopup(), 1e-6);
+  EXPECT_NEAR(*manager()->NextUpdateTime(), scene->time + 500, 0.02);  // ten minutes from the first frame
+  // The one frame a still menu wakes for.
+  scene->Tick(*manager()->NextUpdateTime() - scene->time);
+  EXPECT_EQ(ratingShown, 1);
+  EXPECT_FALSE(manager()->NextUpdateTime());
+
+  manager()->ResetCountDownRatingPopup();
+  menuActive = false;
+  Wait(700);  // run out at the table
+  EXPECT_EQ(ratingShown, 1);
+  EXPECT_FALSE(manager()->NextUpdateTime());
+  menuActive = true;  // the menu comes back after the manager's Update in some frame
+  EXPECT_EQ(manager()->NextUpdateTime(), scene->time);
+  scene->Tick(kFrame);
+  EXPECT_EQ(ratingShown, 2);
+  EXPECT_FALSE(manager()->NextUpdateTime());
+}
+
 TEST_F(RatingTest, PromptNeverOpensOnceRated) {
   Preferences::SetInt(DataManager::PlayerPreRateMe, 1);
   BuildScene();

@@ -7,6 +7,7 @@
 #include "engine/Platform.h"
 #include "engine/Random.h"
 #include "screens/GameplayHUD.h"
+#include "screens/PopupRoundScoreHUD.h"
 #include "storage/DataManager.h"
 #include "table/CardController.h"
 #include "table/StockController.h"
@@ -40,6 +41,24 @@ TEST_F(RoundTest, FixedRandomSourcesKeepTheDeckInOrderAndDealUserFirst) {
       EXPECT_EQ(gm()->CurrentPlayerCanPlay()->State(), PlayerState::Drawing);
       EXPECT_TRUE(AllCardsOnce());
     }
+  }
+}
+
+// The game's own flow needs no idle frames: with frames only when the window
+// runs them (while something moves, else at the next routine, tween end or
+// time a behaviour asked for), a round of the computer against itself is
+// dealt, played and scored up to its board's buttons, for each first seat.
+TEST_F(RoundTest, AComputersRoundReachesItsBoardWithFramesOnlyWhenTheWindowRunsThem) {
+  for (PlayTurn first : {PlayTurn::Prepare, PlayTurn::Player1, PlayTurn::Player2}) {
+    SCOPED_TRACE(static_cast<int>(first));
+    p1()->AI = true;
+    p1()->Diff = AiDifficult::Hard;
+    gm()->ResetAndStartGame(first);
+    PopupRoundScoreHUD* board = hud()->PopupRoundScore;
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(StepLikeAStillWindowUntil(
+        [&] { return gm()->CurrentState() == GameState::EndRound && board->BtnContinue->IsInteractable(); }, 900));
+    board->DeActive();
   }
 }
 

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "ServicesFixture.h"
@@ -14,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/UI.h"
 #include "sdl/CommandLine.h"
+#include "services/DirectoryWatcher.h"
 #include "services/FpsDisplay.h"
 #include "services/LocalClients.h"
 
@@ -355,6 +358,26 @@ TEST_F(ServicesTest, FpsDisplayShowsTheFrameTimeTwiceASecondButTheServicesAtOnce
   EXPECT_NE(label->text.find("-True-"), std::string::npos);
 }
 
+// With the debugging aids on, a still window still wakes for the label's
+// refresh: half a second of real time after the last, whatever the clock's rate.
+TEST_F(ServicesTest, FpsDisplayAsksForItsRefreshInRealTime) {
+  auto* label = scene->CreateObject("Fps")->AddComponent<Text>();
+  auto* fps = label->gameObject->AddComponent<FpsDisplay>();
+  EXPECT_FALSE(fps->NextUpdateTime());  // no label, nothing to show
+  fps->TxtFps = label;
+  scene->timeScale = 2;
+  StepFrames(1);
+  ASSERT_TRUE(fps->NextUpdateTime());
+  EXPECT_NEAR(*fps->NextUpdateTime() - scene->time, FpsDisplay::kRefreshSeconds * 2, 1e-6);
+  const std::string first = label->text;
+  scene->Tick(FpsDisplay::kRefreshSeconds);  // real seconds: the one frame a still window wakes for
+  EXPECT_NE(label->text, first);
+  EXPECT_EQ(scene->NextEventTime(), fps->NextUpdateTime());  // the scene's next frame is the label's
+  // Hidden, as without the debugging aids: no frame for it.
+  label->gameObject->SetActive(false);
+  EXPECT_NE(scene->NextEventTime(), fps->NextUpdateTime());
+}
+
 // ---------- the local clients ----------
 
 class LocalServicesTest : public ServicesFixture {
@@ -367,7 +390,7 @@ class LocalServicesTest : public ServicesFixture {
     ServiceClients c = ServicesFixture::MakeClients(p);
     c.analytics = localAnalytics = std::make_shared<LocalAnalyticsClient>(dataDir, clock);
     c.remoteConfig = std::make_shared<LocalRemoteConfigClient>(dataDir);
-    c.push = localPush = std::make_shared<LocalPushClient>(dataDir);
+    c.push = localPush = std::make_shared<LocalPushClient>(pushDataDir.empty() ? dataDir : pushDataDir);
     return c;
   }
   std::vector<Json::Value> AnalyticsLines() const {
@@ -383,6 +406,7 @@ class LocalServicesTest : public ServicesFixture {
 
   ServicesTempDir dir;
   std::string dataDir = dir.path;
+  std::string pushDataDir;  // the push client's own, when not empty
   std::shared_ptr<LocalAnalyticsClient> localAnalytics;
   std::shared_ptr<LocalPushClient> localPush;
 };
@@ -484,6 +508,88 @@ TEST_F(LocalServicesTest, PushInboxIsReadEverySecondDeliveredOnceAndBrokenFilesS
   Step(3);  // nothing delivered twice, nothing logged again
   EXPECT_EQ(CountLinesContaining("Received a new message from: "), 2);
   EXPECT_EQ(CountLinesContaining("bad.json is not a message"), 1);
+}
+
+// The inbox is read on its one-second cadence only while a file may have
+// come: once read empty, a still window has nothing to wake for; a message
+// written later reaches the watcher's thread, whose word (handed to the main
+// thread) brings the reads back.
+TEST_F(LocalServicesTest, PushInboxIsWatchedSoAStillWindowWakesOnlyWhenAMessageComes) {
+  BuildScene();
+  StepFrames(4);
+  ASSERT_TRUE(services()->IsSupported());
+  auto* poller = scene->FindObjectOfType<PushInboxPoller>();
+  ASSERT_NE(poller, nullptr);
+  ASSERT_TRUE(poller->Watching());
+  // At first the inbox may hold messages already: the first read is due within a second.
+  ASSERT_TRUE(poller->NextUpdateTime());
+  EXPECT_LE(*poller->NextUpdateTime() - scene->time, PushInboxPoller::kInterval);
+  Step(1.1);
+  EXPECT_FALSE(poller->NextUpdateTime());
+  Step(5);
+  EXPECT_FALSE(poller->NextUpdateTime());
+
+  std::string error;
+  ASSERT_TRUE(WritePushMessage(dataDir, "late", error)) << error;  // makes the inbox, too
+  // The hand-over comes from the watcher's thread: wait for it, at most a few seconds.
+  for (int i = 0; i < 5000 && MainThreadDispatcher::Instance().Pending() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_GT(MainThreadDispatcher::Instance().Pending(), 0u);
+  StepFrames(1);
+  ASSERT_TRUE(poller->NextUpdateTime());
+  EXPECT_LE(*poller->NextUpdateTime() - scene->time, PushInboxPoller::kInterval);
+  EXPECT_EQ(CountLinesContaining("Received a new message from: late"), 0);  // read on the cadence, not at once
+  Step(1.1);
+  EXPECT_EQ(CountLinesContaining("Received a new message from: late"), 1);
+  EXPECT_FALSE(poller->NextUpdateTime());
+}
+
+// Where the inbox cannot be watched (no data directory to watch it in), it is
+// read every second, as a message may come at any time.
+TEST_F(LocalServicesTest, AnInboxThatCannotBeWatchedIsReadEverySecond) {
+  pushDataDir = dir.File("missing");
+  BuildScene();
+  StepFrames(4);
+  auto* poller = scene->FindObjectOfType<PushInboxPoller>();
+  ASSERT_NE(poller, nullptr);
+  EXPECT_FALSE(poller->Watching());
+  for (int second = 0; second < 3; ++second) {
+    ASSERT_TRUE(poller->NextUpdateTime());
+    EXPECT_LE(*poller->NextUpdateTime() - scene->time, PushInboxPoller::kInterval);
+    Step(1);
+  }
+  std::string error;
+  ASSERT_TRUE(WritePushMessage(pushDataDir, "unwatched", error)) << error;
+  Step(1.1);
+  EXPECT_EQ(CountLinesContaining("Received a new message from: unwatched"), 1);
+}
+
+// The watcher of a directory not yet made: its making, a file renamed into
+// it and one written there each count as an arrival, and so does a file
+// landing after the directory was removed and made again.
+TEST(DirectoryWatcherTest, ArrivalsCountFromTheDirectorysMakingOnAndAfterItIsMadeAgain) {
+  ServicesTempDir dir;
+  const fs::path watched = fs::path(dir.path) / "inbox";
+  std::atomic<int> arrivals{0};
+  DirectoryWatcher watcher(watched.string(), [&] { ++arrivals; });
+  ASSERT_TRUE(watcher.Watching());
+  auto arrivalAfter = [&](const std::function<void()>& change) {
+    const int before = arrivals;
+    change();
+    for (int i = 0; i < 5000 && arrivals == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return arrivals > before;
+  };
+  EXPECT_TRUE(arrivalAfter([&] { fs::create_directory(watched); }));
+  EXPECT_TRUE(arrivalAfter([&] {
+    std::ofstream(fs::path(dir.path) / "outside.json") << "{}";
+    fs::rename(fs::path(dir.path) / "outside.json", watched / "moved.json");
+  }));
+  EXPECT_TRUE(arrivalAfter([&] { std::ofstream(watched / "written.json") << "{}"; }));
+  EXPECT_TRUE(arrivalAfter([&] {
+    fs::remove_all(watched);
+    fs::create_directory(watched);
+  }));
+  EXPECT_TRUE(arrivalAfter([&] { std::ofstream(watched / "again.json") << "{}"; }));
 }
 
 class LocalServicesWithoutPushTest : public LocalServicesTest {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -51,6 +52,11 @@ class Behaviour {
   virtual void Update() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
+  // The game time by which Update must run again although nothing else
+  // happens (no input, routine, tween or hand-over): a countdown kept in
+  // Update. None when only those events change what Update does. Asked
+  // before the loop waits; a window with nothing due anywhere sleeps until an event.
+  virtual std::optional<double> NextUpdateTime() const { return std::nullopt; }
 
   GameObject* gameObject = nullptr;
   bool enabled = true;
@@ -72,6 +78,10 @@ template <class T>
 constexpr bool kHasOwnStart = !std::is_same_v<decltype(&T::Start), void (Behaviour::*)()>;
 template <class T>
 constexpr bool kHasOwnUpdate = !std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
+// Whether T asks for frames of its own (NextUpdateTime): the scene asks only those.
+template <class T>
+constexpr bool kHasOwnNextUpdateTime =
+    !std::is_same_v<decltype(&T::NextUpdateTime), std::optional<double> (Behaviour::*)() const>;
 
 // Names an object without pointing at it: Scene::Find(id) gives the object
 // while it lives and nullptr once it is destroyed. What may outlive an object

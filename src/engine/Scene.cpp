@@ -126,9 +126,10 @@ GameObject* Scene::Find(const std::string& name) const {
   return nullptr;
 }
 
-void Scene::RegisterBehaviour(Behaviour* b, bool runs) {
+void Scene::RegisterBehaviour(Behaviour* b, bool runs, bool timed) {
   behaviours_.push_back(b);
   if (runs) updaters_.push_back(b);
+  if (timed) timed_.push_back(b);
 }
 
 float Scene::CanvasScale() const {
@@ -217,10 +218,16 @@ void Scene::StepSeconds(double seconds, double frameSeconds) {
 }
 
 std::optional<double> Scene::NextEventTime() const {
-  auto r = routines.NextWakeTime();
-  auto t = tweens.NextEndTime();
-  if (r && t) return std::min(*r, *t);
-  return r ? r : t;
+  std::optional<double> next;
+  auto consider = [&next](std::optional<double> t) {
+    if (t && (!next || *t < *next)) next = t;
+  };
+  consider(routines.NextWakeTime());
+  consider(tweens.NextEndTime());
+  // Only a behaviour whose Update runs can want it to run.
+  for (const Behaviour* b : timed_)
+    if (b->IsLive()) consider(b->NextUpdateTime());
+  return next;
 }
 
 double Scene::AdvanceToNextEvent(double maxDt, double minDt) {

@@ -61,7 +61,9 @@ class Scene {
   // Headless clock control.
   void StepFrames(int frames, double frameSeconds = 1.0 / 60.0);
   void StepSeconds(double seconds, double frameSeconds = 1.0 / 60.0);
-  // The time of the next routine wake-up or tween end, if any.
+  // The game time of the next routine wake-up, tween end or time a live
+  // behaviour asked for (Behaviour::NextUpdateTime), if any: until then a
+  // frame changes nothing unless input or a hand-over arrives.
   std::optional<double> NextEventTime() const;
   // Jumps to the next pending event (one frame of that length, at most maxDt;
   // minDt when nothing is pending). Returns the frame length used.
@@ -109,8 +111,9 @@ class Scene {
   Vector2 ScreenToCanvas(Vector2 screen) const;
   Vector2 CanvasToScreen(Vector2 canvas) const;
 
-  // Registration hook used by GameObject: `runs` when it has a Start or an Update.
-  void RegisterBehaviour(Behaviour* b, bool runs);
+  // Registration hook used by GameObject: `runs` when it has a Start or an
+  // Update, `timed` when it has a NextUpdateTime of its own.
+  void RegisterBehaviour(Behaviour* b, bool runs, bool timed = false);
 
  private:
   friend class GameObject;
@@ -121,6 +124,7 @@ class Scene {
   std::vector<GameObject*> objectList_;  // the live ones
   std::vector<Behaviour*> behaviours_;
   std::vector<Behaviour*> updaters_;  // those with a Start or an Update to run, in creation order
+  std::vector<Behaviour*> timed_;     // those that may ask for a frame at a time of their own
   static inline Scene* current_ = nullptr;
   bool appPaused_ = false;
 };
@@ -132,7 +136,7 @@ T* GameObject::AddComponent(Args&&... args) {
   raw->gameObject = this;
   raw->hasUpdate_ = kHasOwnUpdate<T>;
   components_.push_back(std::move(comp));
-  if (scene_) scene_->RegisterBehaviour(raw, kHasOwnStart<T> || kHasOwnUpdate<T>);
+  if (scene_) scene_->RegisterBehaviour(raw, kHasOwnStart<T> || kHasOwnUpdate<T>, kHasOwnNextUpdateTime<T>);
   raw->Awake();
   return raw;
 }

@@ -27,6 +27,15 @@ void HUDManager::Update() {
   }
 }
 
+std::optional<double> HUDManager::NextUpdateTime() const {
+  if (HadRateMe || hadShowRateMe) return std::nullopt;
+  Scene* scene = gameObject->scene();
+  if (!scene) return std::nullopt;
+  if (currentTimeToShowRatingPopup > 0) return scene->time + currentTimeToShowRatingPopup;
+  // Run out away from the menu: the prompt waits for the frame that shows the menu.
+  return MainMenuIsActive() ? std::optional<double>(scene->time) : std::nullopt;
+}
+
 void HUDManager::ActiveBlackBackground(std::function<void()> onComplete) {
   FadeBlackBackground(1, std::move(onComplete));
 }

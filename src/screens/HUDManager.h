@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/Durations.h"
@@ -44,6 +45,9 @@ class HUDManager : public Singleton<HUDManager> {
 
   void Start() override;
   void Update() override;
+  // While the rating prompt is still to come: when its countdown runs out,
+  // and at once when it has and the main menu is up.
+  std::optional<double> NextUpdateTime() const override;
   void ActiveBlackBackground(std::function<void()> onComplete);
   void DeactiveBlackBackground(std::function<void()> onComplete);
   void ResetCountDownRatingPopup();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace frontend {
 
@@ -73,11 +74,15 @@ double FrameIntervalFor(int targetFrameRate) {
   return 1.0 / fps;
 }
 
-double NextTickTime(const PaceInput& in) {
+std::optional<double> NextTickTime(const PaceInput& in) {
   if (in.animating || in.inputPending) return in.lastDue + in.frameInterval;
-  double d = std::max(in.idleInterval, in.frameInterval);
-  if (in.nextEventDelay) d = std::min(d, std::max(*in.nextEventDelay, in.frameInterval));
-  return in.lastTick + d;
+  if (!in.nextEventDelay) return std::nullopt;
+  return in.lastTick + std::max(*in.nextEventDelay, in.frameInterval);
+}
+
+std::optional<double> Earliest(std::optional<double> a, std::optional<double> b) {
+  if (a && b) return std::min(*a, *b);
+  return a ? a : b;
 }
 
 double CadenceBase(double due, double now, double frameInterval) { return now - due <= frameInterval ? due : now; }
@@ -89,9 +94,7 @@ std::optional<double> RealDelayUntil(std::optional<double> eventTime, double gam
 
 double ClampFrameDelta(double elapsed, double maxDelta) { return std::clamp(elapsed, 0.0, maxDelta); }
 
-double FrameDeltaLimit(bool animating, double idleInterval, double frameInterval) {
-  return animating ? 0.25 : std::max(0.25, idleInterval + frameInterval);
-}
+double FrameDeltaLimit(bool afterStillWait) { return afterStillWait ? std::numeric_limits<double>::infinity() : 0.25; }
 
 int WaitMilliseconds(double seconds) {
   if (seconds <= 0) return 0;

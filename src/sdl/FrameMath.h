@@ -51,22 +51,24 @@ PixelSize RasterSize(float w, float h, int maxTexture);
 uint64_t FrameFingerprint(const std::vector<DrawItem>& items);
 
 // When the next tick is due. The loop ticks at the full rate while anything
-// moves or the pointer is down, and at a slow idle rate otherwise, so that
-// Update-driven countdowns still run; a pending routine wake-up or tween end
-// pulls the next tick forward to exactly its time. Full-rate ticks keep a
-// steady cadence (each one due a frame after the previous was due), so the
-// millisecond granularity of waiting does not slow the frame rate down.
+// moves or the pointer is down; otherwise at exactly the next routine wake-up,
+// tween end or time a behaviour or the front end asked for, and not at all
+// when nothing is due (none: wait for an event, however long). Full-rate
+// ticks keep a steady cadence (each one due a frame after the previous was
+// due), so the millisecond granularity of waiting does not slow the frame
+// rate down.
 struct PaceInput {
   double frameInterval = 1.0 / 60;  // from the requested frame rate
-  double idleInterval = 0.1;
-  bool animating = false;     // tweens running, pointer held, queued work, an incomplete picture
-  bool inputPending = false;  // input arrived since the last tick
-  // Real seconds from the last tick to the next routine wake-up or tween end.
+  bool animating = false;           // tweens running, pointer held, queued work, an incomplete picture
+  bool inputPending = false;        // input arrived since the last tick
+  // Real seconds from the last tick to the next thing due, if anything is.
   std::optional<double> nextEventDelay;
   double lastTick = 0;  // when the last tick ran
   double lastDue = 0;   // when it was due
 };
-double NextTickTime(const PaceInput& in);
+std::optional<double> NextTickTime(const PaceInput& in);
+// The earlier of two optional delays (either may be none).
+std::optional<double> Earliest(std::optional<double> a, std::optional<double> b);
 // The due time the next tick counts from: its own, unless it ran more than a
 // frame late (a stall), when the cadence starts again from now.
 double CadenceBase(double due, double now, double frameInterval);
@@ -77,10 +79,11 @@ std::optional<double> RealDelayUntil(std::optional<double> eventTime, double gam
 // The frame time handed to the scene: the real time since the last tick,
 // capped so a stall (a dragged window, a debugger) does not jump the clock.
 double ClampFrameDelta(double elapsed, double maxDelta = 0.25);
-// The cap for ClampFrameDelta: 0.25 s while things move; after a still
-// stretch paced at the idle rate, the whole wait (so that countdowns run
-// from Update keep real time).
-double FrameDeltaLimit(bool animating, double idleInterval, double frameInterval);
+// The cap for ClampFrameDelta: 0.25 s while things move; after a still wait
+// none, since the wait is game time like any other (the counters of the
+// services and the rating popup keep real time through it, and nothing was
+// due before it ended).
+double FrameDeltaLimit(bool afterStillWait);
 // Milliseconds to wait for events so that a tick due in `seconds` is not early.
 int WaitMilliseconds(double seconds);
 

@@ -82,6 +82,16 @@ void SdlAudio::Tick(double now) {
 #endif
 }
 
+std::optional<double> SdlAudio::NextCloseTime() const {
+#ifdef __EMSCRIPTEN__
+  return std::nullopt;
+#else
+  // After a sound not yet seen by Tick this is early, and Tick counts again.
+  if (device_ == 0) return std::nullopt;
+  return lastSound_ + kQuietSeconds;
+#endif
+}
+
 void SdlAudio::CloseDevice() {
   // Closing waits for a running callback to return.
   SDL_CloseAudioDevice(device_);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ class SdlAudio {
   // Once a frame, with the frame's real time in seconds: closes the device
   // after kQuietSeconds without a sound.
   void Tick(double now);
+  // The real time by which Tick must run to close the device after a quiet
+  // spell; none when no device is open (or a page's, which stays open).
+  std::optional<double> NextCloseTime() const;
   void Close();
   bool IsOpen() const { return device_ != 0; }
   // Closed after a quiet spell, to open again for the next sound.

@@ -36,10 +36,6 @@ namespace {
 // Time a frame may spend rasterising sprites before it falls back to a
 // nearby size already made (a scale animation would otherwise stall).
 constexpr double kRasterBudget = 0.006;
-// A still screen ticks this often, for the countdowns run from Update (the
-// rating and advert countdowns, the push inbox read every second). Each
-// wake-up costs a round of the display connection, so it is kept slow.
-constexpr double kIdleInterval = 0.5;
 constexpr double kStatsInterval = 5.0;
 
 // CPU seconds of the whole process, every thread counted.
@@ -193,10 +189,17 @@ struct SdlFrontEnd::LoopState {
   bool inputPending = false;
   bool forcePresent = false;  // resized or exposed: the old picture is gone
   bool moving = false;        // the last tick changed the picture: something may be animating
-  double lastTick = 0;        // real time of the last tick
-  double lastDue = 0;         // when it was due
-  bool scripted = false;      // fixed frame steps without waiting, then a screenshot or quit
-  bool pagePaced = false;     // a browser's animation frames call the loop: it never waits
+  // Nothing moved or was due at the frame rate when this pass began to wait:
+  // the wait is still, and whatever ends it (an event, a time asked for, a
+  // hand-over) counts whole as game time.
+  bool waitedStill = false;
+  // The last tick ended a still wait: one more frame lets every Update see
+  // what that tick changed (a routine's new state, a handed-over result).
+  bool settling = false;
+  double lastTick = 0;     // real time of the last tick
+  double lastDue = 0;      // when it was due
+  bool scripted = false;   // fixed frame steps without waiting, then a screenshot or quit
+  bool pagePaced = false;  // a browser's animation frames call the loop: it never waits
   // The picture on screen, by its fingerprint.
   uint64_t presented = 0;
   bool havePresented = false;
@@ -217,6 +220,7 @@ SdlFrontEnd::SdlFrontEnd(FrontEndConfig config)
     : config_(std::move(config)), audio_(std::make_unique<SdlAudio>()), platform_(audio_.get()) {}
 
 SdlFrontEnd::~SdlFrontEnd() {
+  MainThreadDispatcher::Instance().SetWakeUp(nullptr);
   text_.reset();
   sprites_.reset();
   audio_->Close();
@@ -243,6 +247,14 @@ bool SdlFrontEnd::Open(std::string& error) {
     return false;
   }
   sdlStarted_ = true;
+  // Work handed to the main thread ends a wait for events, however long.
+  const Uint32 wakeEvent = SDL_RegisterEvents(1);
+  if (wakeEvent != static_cast<Uint32>(-1))
+    MainThreadDispatcher::Instance().SetWakeUp([wakeEvent] {
+      SDL_Event e{};
+      e.type = wakeEvent;
+      SDL_PushEvent(&e);
+    });
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // SDL's own software renderer where OpenGL would be drawn by the CPU: it
@@ -402,6 +414,7 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Scene& scene, LoopState& loop)
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
           if (!loop.paused) {
+            CountStillWait(scene, loop);
             loop.paused = true;
             scene.SetApplicationPaused(true);
           }
@@ -597,6 +610,7 @@ int SdlFrontEnd::Run(Scene& scene, const std::function<void()>& afterFirstFrame)
   loop.lastStats = Now();
   UpdateScreenSize(scene);
   loop.lastTick = loop.lastDue = Now() - frontend::FrameIntervalFor(Application::targetFrameRate);
+  loop.forcePresent = true;  // nothing is on screen yet: the first frame is due at once
 #ifdef __EMSCRIPTEN__
   RunInBrowser(scene, loop, afterFirstFrame);
 #endif
@@ -627,6 +641,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ginrummy_page_visible(int visible) {
 void SdlFrontEnd::PageVisible(bool visible) {
   LoopState& loop = *gBrowserLoop->loop;
   if (visible == !loop.paused) return;
+  if (!visible) CountStillWait(*gBrowserLoop->scene, loop);
   loop.paused = !visible;
   gBrowserLoop->scene->SetApplicationPaused(!visible);
   if (visible) {
@@ -660,15 +675,16 @@ std::optional<int> SdlFrontEnd::Frame(Scene& scene, LoopState& loop, const std::
   const double frameInterval = frontend::FrameIntervalFor(Application::targetFrameRate);
   WaitForEvents(scene, loop, frameInterval);
   if (loop.quit) {
+    CountStillWait(scene, loop);
     scene.ApplicationQuit();
     return 0;
   }
   if (loop.paused) return std::nullopt;
   const double now = Now();
-  const double dueAt = NextTickTime(scene, loop, frameInterval);
-  if (!loop.scripted && dueAt - now > 0.0005) return std::nullopt;
+  const std::optional<double> dueAt = NextTickTime(scene, loop, frameInterval);
+  if (!loop.scripted && (!dueAt || *dueAt - now > 0.0005)) return std::nullopt;
 
-  Tick(scene, loop, now, dueAt, frameInterval);
+  Tick(scene, loop, now, dueAt.value_or(now), frameInterval);
   if (platform_.quitRequested) {
     scene.ApplicationQuit();
     return 0;
@@ -700,32 +716,40 @@ void SdlFrontEnd::LogRunTotals(const LoopState& loop) {
 }
 
 bool SdlFrontEnd::Animating(const Scene& scene, const LoopState& loop) const {
-  return loop.moving || scene.tweens.ActiveCount() > 0 || scene.pendingInput.pointerHeld || loop.incomplete ||
-         loop.forcePresent || MainThreadDispatcher::Instance().Pending() > 0;
+  return loop.moving || loop.settling || scene.tweens.ActiveCount() > 0 || scene.pendingInput.pointerHeld ||
+         loop.incomplete || loop.forcePresent || MainThreadDispatcher::Instance().Pending() > 0;
 }
 
-double SdlFrontEnd::NextTickTime(const Scene& scene, const LoopState& loop, double frameInterval) const {
+std::optional<double> SdlFrontEnd::NextTickTime(const Scene& scene, const LoopState& loop, double frameInterval) const {
   frontend::PaceInput pace;
   pace.lastTick = loop.lastTick;
   pace.lastDue = loop.lastDue;
   pace.frameInterval = frameInterval;
-  pace.idleInterval = kIdleInterval;
   pace.animating = Animating(scene, loop);
   pace.inputPending = loop.inputPending;
+  if (pace.animating || pace.inputPending) return frontend::NextTickTime(pace);  // the next frame, whatever is due
   pace.nextEventDelay = frontend::RealDelayUntil(scene.NextEventTime(), scene.time, scene.timeScale);
+  // The front end's own chores: closing a quiet sound device, dropping the
+  // pictures of an old window size.
+  const std::optional<double> chore = frontend::Earliest(audio_->NextCloseTime(), sprites_->NextTrimTime());
+  if (chore) pace.nextEventDelay = frontend::Earliest(pace.nextEventDelay, std::max(0.0, *chore - loop.lastTick));
   return frontend::NextTickTime(pace);
 }
 
-// Sleeps until an event arrives or the next tick is due (a scripted run does
-// not wait; a paused window checks once a second), then handles every event.
+// Sleeps until an event arrives or the next tick is due, with no time limit
+// when nothing is due (a scripted run does not wait; a paused window waits for
+// the event that shows it again), then handles every event.
 void SdlFrontEnd::WaitForEvents(Scene& scene, LoopState& loop, double frameInterval) {
-  int timeout = 0;
-  if (loop.pagePaced)
+  loop.waitedStill = !Animating(scene, loop) && !loop.inputPending;
+  int timeout = 0;  // milliseconds; -1 waits for the next event
+  if (loop.pagePaced) {
     timeout = 0;
-  else if (loop.paused)
-    timeout = 1000;
-  else if (!loop.scripted)
-    timeout = frontend::WaitMilliseconds(NextTickTime(scene, loop, frameInterval) - Now());
+  } else if (loop.paused) {
+    timeout = -1;
+  } else if (!loop.scripted) {
+    const std::optional<double> due = NextTickTime(scene, loop, frameInterval);
+    timeout = due ? frontend::WaitMilliseconds(*due - Now()) : -1;
+  }
   // A frame sees the pointer's last place, at most one press and one release,
   // and handles the press first. So a release ends the frame's pointer events:
   // a move or a new press after it would carry the release to the new place,
@@ -747,21 +771,34 @@ void SdlFrontEnd::WaitForEvents(Scene& scene, LoopState& loop, double frameInter
     loop.heldBack.reset();
     timeout = 0;
   }
+  stats_.lastWaitMilliseconds = timeout;
+  if (timeout < 0) stillWaits_.fetch_add(1, std::memory_order_relaxed);
   SDL_Event e;
   if (SDL_WaitEventTimeout(&e, timeout) && take(e))
     while (SDL_PollEvent(&e) && take(e)) {
     }
 }
 
+// A still wait is game time like any other, but no frame has counted it yet:
+// before the game hears of a pause or a quit, which read what its frames
+// counted (the time since start), one frame counts it.
+void SdlFrontEnd::CountStillWait(Scene& scene, LoopState& loop) {
+  if (loop.scripted || loop.paused || !loop.waitedStill || !loop.firstDone) return;
+  const double now = Now();
+  Tick(scene, loop, now, now, frontend::FrameIntervalFor(Application::targetFrameRate));
+  loop.waitedStill = false;  // counted: later events of this pass find a wait of nothing
+}
+
 // A scripted run steps by whole frames; otherwise by the real time since the last tick.
 void SdlFrontEnd::Tick(Scene& scene, LoopState& loop, double now, double dueAt, double frameInterval) {
-  // After a still stretch the whole idle interval is game time, so countdowns
-  // keep real time; while things move, a stall still jumps the clock at most 0.25 s.
-  const double maxDelta = frontend::FrameDeltaLimit(Animating(scene, loop), kIdleInterval, frameInterval);
+  // After a still wait the whole of it is game time, so countdowns keep real
+  // time; while things move, a stall still jumps the clock at most 0.25 s.
+  const double maxDelta = frontend::FrameDeltaLimit(loop.waitedStill);
   const double dt = loop.scripted ? frameInterval : frontend::ClampFrameDelta(now - loop.lastTick, maxDelta);
   loop.lastTick = now;
   loop.lastDue = frontend::CadenceBase(dueAt, now, frameInterval);
   loop.inputPending = false;
+  loop.settling = loop.waitedStill;
   scene.Tick(dt);
   audio_->Tick(now);
   ++stats_.ticks;

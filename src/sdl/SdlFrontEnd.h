@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,7 +35,10 @@ struct FrontEndConfig {
 };
 
 // The SDL2 window: turns events into the scene's input, ticks the scene at
-// the requested rate, and draws the render list when it changed.
+// the requested rate while anything moves, and draws the render list when it
+// changed. A still window sleeps until an event, the next time something is
+// due (Scene::NextEventTime, the front end's own chores) or work handed to
+// the main thread (MainThreadDispatcher) wakes it.
 class SdlFrontEnd {
  public:
   explicit SdlFrontEnd(FrontEndConfig config);
@@ -60,9 +64,12 @@ class SdlFrontEnd {
 
   struct Stats {
     uint64_t ticks = 0, presents = 0;
-    double firstFrameMs = 0;  // from startCounter to the first present
+    double firstFrameMs = 0;       // from startCounter to the first present
+    int lastWaitMilliseconds = 0;  // the time limit of the last wait for events; -1: none
   };
   const Stats& stats() const { return stats_; }
+  // Waits for events with no time limit so far; readable from any thread.
+  uint64_t StillWaits() const { return stillWaits_.load(std::memory_order_relaxed); }
 #ifdef __EMSCRIPTEN__
   // The page was hidden or shown again (the browser build's loop only).
   void PageVisible(bool visible);
@@ -80,8 +87,9 @@ class SdlFrontEnd {
   // The steps of Frame.
   void WaitForEvents(Scene& scene, LoopState& loop, double frameInterval);
   bool Animating(const Scene& scene, const LoopState& loop) const;
-  double NextTickTime(const Scene& scene, const LoopState& loop, double frameInterval) const;
+  std::optional<double> NextTickTime(const Scene& scene, const LoopState& loop, double frameInterval) const;
   void Tick(Scene& scene, LoopState& loop, double now, double dueAt, double frameInterval);
+  void CountStillWait(Scene& scene, LoopState& loop);
   bool ScreenshotDue(const Scene& scene, const LoopState& loop) const;
   bool PresentIfChanged(Scene& scene, LoopState& loop, bool shoot, const std::function<void()>& afterFirstFrame);
   void FirstFramePresented(LoopState& loop, const std::function<void()>& afterFirstFrame);
@@ -112,5 +120,6 @@ class SdlFrontEnd {
   std::unique_ptr<frontend::TextRenderer> text_;
   bool sdlStarted_ = false;
   Stats stats_;
+  std::atomic<uint64_t> stillWaits_{0};
   double textSeconds_ = 0;  // spent on labels in the last frame drawn
 };

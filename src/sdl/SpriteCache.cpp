@@ -294,6 +294,19 @@ void SpriteCache::Trim(double now) {
 #endif
 }
 
+std::optional<double> SpriteCache::NextTrimTime() const {
+  std::optional<double> next;
+  for (const auto& [handle, list] : entries_) {
+    if (list.size() < 2) continue;
+    double newest = 0;
+    for (const Entry& e : list) newest = std::max(newest, e.lastUsedAt);
+    for (const Entry& e : list)
+      if (e.lastUsedAt < newest && (!next || e.lastUsedAt + kSupersededSeconds < *next))
+        next = e.lastUsedAt + kSupersededSeconds;
+  }
+  return next;
+}
+
 void SpriteCache::Remove(const std::string& handle, size_t index) {
   auto& list = entries_[handle];
   bytes_ -= static_cast<size_t>(list[index].size.w) * static_cast<size_t>(list[index].size.h) * 4;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -66,8 +67,11 @@ class SpriteCache {
   // True while the worker has pictures to make or to hand over.
   bool BackgroundBusy() const;
   // Drops superseded sizes (see kSupersededSeconds) as of real time `now` and
-  // gives the freed memory back; the loop calls it on idle ticks as well.
+  // gives the freed memory back.
   void Trim(double now);
+  // The real time at which Trim next has a size to drop; none while every
+  // picture has one size only.
+  std::optional<double> NextTrimTime() const;
   // Evicts least recently used textures beyond the budget (never this frame's).
   void EndFrame();
   // Drops every texture the last frame did not use.

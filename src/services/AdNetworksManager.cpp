@@ -51,6 +51,8 @@ void AdNetworksManager::Start() {
   if (!duplicate_) LoadInterstitial();
 }
 
+// Read only when a transition may show an advert, so a still window need not
+// wake for it: the frame that ends a still wait counts all of it.
 void AdNetworksManager::Update() { countDownTimeOut -= Time::deltaTime(); }
 
 void AdNetworksManager::InitInterstitial() {

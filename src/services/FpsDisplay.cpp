@@ -37,6 +37,14 @@ std::string FpsDisplay::Format(float dt, bool isSupported, float adsInterval) {
   return std::string(line) + "-" + (isSupported ? "True" : "False") + "-" + ShortestFloat(adsInterval);
 }
 
+std::optional<double> FpsDisplay::NextUpdateTime() const {
+  Scene* scene = gameObject->scene();
+  if (!TxtFps || !scene) return std::nullopt;
+  if (shownAt_ < 0) return scene->time;
+  // The refresh counts real time; the scene's clock may run at another rate.
+  return scene->time + (shownAt_ + kRefreshSeconds - scene->unscaledTime) * scene->timeScale;
+}
+
 void FpsDisplay::Update() {
   deltaTime += (Time::unscaledDeltaTime() - deltaTime) * 0.1f;
   if (!TxtFps) return;

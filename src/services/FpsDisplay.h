@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "engine/Object.h"
@@ -13,6 +14,8 @@ class Text;
 class FpsDisplay : public Behaviour {
  public:
   void Update() override;
+  // The next refresh of the frame time, kRefreshSeconds of real time after the last.
+  std::optional<double> NextUpdateTime() const override;
   // The label's text for a smoothed frame time and the services' state.
   static std::string Format(float deltaTime, bool isSupported, float adsInterval);
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/AtomicFile.h"
+#include "engine/Dispatcher.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -162,7 +163,9 @@ double LocalRemoteConfigClient::GetDouble(const std::string& key) const {
 
 LocalPushClient::LocalPushClient(std::string dataDir) : dataDir_(std::move(dataDir)) {}
 
-std::string LocalPushClient::InboxPath() const { return (fs::path(dataDir_) / kInboxName).string(); }
+std::string LocalPushClient::InboxPath() const {
+  return dataDir_.empty() ? std::string() : (fs::path(dataDir_) / kInboxName).string();
+}
 
 void LocalPushClient::OnTokenReceived(std::function<void(const std::string&)> handler) {
   if (!handler || tokenSent_) return;
@@ -174,8 +177,9 @@ void LocalPushClient::OnMessageReceived(std::function<void(const PushMessage&)> 
   onMessage_ = std::move(handler);
 }
 
-void LocalPushClient::ReadInbox() {
-  if (!onMessage_ || dataDir_.empty()) return;
+bool LocalPushClient::ReadInbox() {
+  if (!onMessage_ || dataDir_.empty()) return true;
+  bool taken = true;
   std::error_code ec;
   std::vector<fs::path> files;
   for (fs::directory_iterator it(InboxPath(), ec), end; !ec && it != end; it.increment(ec)) {
@@ -201,23 +205,46 @@ void LocalPushClient::ReadInbox() {
           err != 0 ? " cannot be read (" + ReadFailureText(err, kMaxMessageBytes) + ")" : " is not a message";
       Debug::LogWarning("push message " + shown + why +
                         (ec ? ", and cannot be set aside: " + ec.message() : ": set aside as " + shown + ".broken"));
+      if (ec) taken = false;
       continue;
     }
     // Removed before it is handed over, so it is delivered once.
     if (!fs::remove(file, ec) || ec) {
       Debug::LogWarning("push message " + shown + " cannot be removed: " + ec.message());
+      taken = false;
       continue;
     }
     RunInLaterFrame([handler = onMessage_, message] { handler(message); });
   }
+  return taken;
+}
+
+void PushInboxPoller::Start() {
+  if (!Client || Client->InboxPath().empty()) return;
+  // The watcher's thread only hands the news to the main thread, which also wakes a sleeping loop.
+  watcher_ = std::make_unique<DirectoryWatcher>(Client->InboxPath(), [mail = std::weak_ptr<bool>(mayHaveMail_)] {
+    MainThreadDispatcher::Instance().Enqueue([mail] {
+      if (auto m = mail.lock()) *m = true;
+    });
+  });
 }
 
 void PushInboxPoller::Update() {
+  countedAt_ = Time::time();
   if (!Client || !Client->Subscribed()) return;
   elapsed_ += Time::deltaTime();
   if (elapsed_ < kInterval) return;
   elapsed_ = 0;
-  Client->ReadInbox();
+  if (Watching() && !*mayHaveMail_) return;  // nothing came since the last read
+  // Cleared first: what arrives during the read is handed over after it.
+  *mayHaveMail_ = false;
+  if (!Client->ReadInbox()) *mayHaveMail_ = true;
+}
+
+std::optional<double> PushInboxPoller::NextUpdateTime() const {
+  if (!Client || !Client->Subscribed()) return std::nullopt;
+  if (Watching() && !*mayHaveMail_) return std::nullopt;
+  return countedAt_ + (kInterval - elapsed_);
 }
 
 bool WritePushMessage(const std::string& dataDir, const std::string& from, std::string& error) {

@@ -8,6 +8,7 @@
 #include "engine/AtomicFile.h"
 #include "engine/Object.h"
 #include "services/Clients.h"
+#include "services/DirectoryWatcher.h"
 
 // The clients that serve the online managers on the desktop. Nothing leaves
 // the machine: everything lives in files of the data directory. Every answer
@@ -73,8 +74,11 @@ class LocalPushClient : public PushClient {
   // Takes every message file out of the inbox and hands each to the handler
   // in a later frame, oldest first; a file that is not a message is renamed
   // to <name>.broken and logged. Nothing is read before a handler is installed.
-  void ReadInbox();
+  // False when a message file stayed behind (it could not be taken: the
+  // next read tries it again).
+  bool ReadInbox();
   bool Subscribed() const { return static_cast<bool>(onMessage_); }
+  // Empty without a data directory: there is no inbox then.
   std::string InboxPath() const;
 
  private:
@@ -83,15 +87,28 @@ class LocalPushClient : public PushClient {
   bool tokenSent_ = false;
 };
 
-// Reads the inbox once a second of frame time while the client is subscribed.
+// Reads the inbox once a second of frame time while the client is subscribed
+// and something may have come. A watcher of the inbox tells when files
+// arrive, so a still window has nothing to wake for; without one (or when
+// the watch cannot be set up) every second may bring a message.
 class PushInboxPoller : public Behaviour {
  public:
   static constexpr float kInterval = kPushInboxPollSeconds;
   std::shared_ptr<LocalPushClient> Client;
+  void Start() override;
   void Update() override;
+  // The next read's time, while a read has something to look at.
+  std::optional<double> NextUpdateTime() const override;
+  bool Watching() const { return watcher_ && watcher_->Watching(); }
 
  private:
   float elapsed_ = 0;
+  double countedAt_ = 0;  // the game time elapsed_ was counted to
+  // Something may be in the inbox: at first, after the watcher saw a file
+  // arrive (handed to the main thread), or when a read left a file behind.
+  // Shared with the hand-overs, which may come after the poller is gone.
+  std::shared_ptr<bool> mayHaveMail_ = std::make_shared<bool>(true);
+  std::unique_ptr<DirectoryWatcher> watcher_;
 };
 
 // Writes one push message into the inbox of `dataDir` (what `--push-message` does).

@@ -43,6 +43,8 @@ void OnlineServicesManager::Start() {
   }));
 }
 
+// Read only at a pause, so a still window need not wake for it: the frame
+// that ends a still wait counts all of it.
 void OnlineServicesManager::Update() { TimeStartGame += Time::deltaTime(); }
 
 void OnlineServicesManager::OnApplicationPause(bool paused) {

@@ -1,8 +1,11 @@
 #include "sim/Demo.h"
 
+#include <algorithm>
+
 #include "sim/Simulator.h"
 
 #include "cards/Player.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
 #include "round/GameManger.h"
@@ -27,6 +30,8 @@ void DemoDriver::Update() {
     if (advertTime_ >= AdvertCloseDelay) ad->Close();
   }
   if (!advertOpen) advertTime_ = 0;
+  advertCounting_ = std::any_of(adverts_.begin(), adverts_.end(), [](HouseAdvertPanel* ad) { return ad->IsOpen(); });
+  boardCounting_ = false;
   GameManger* gm = GameManger::Instance();
   if (messageTime_ > 0) {
     messageTime_ -= Time::deltaTime();
@@ -61,9 +66,11 @@ void DemoDriver::Update() {
   }
   Button* next = board->IsFinalRound() ? board->BtnNewGame : board->BtnContinue;
   if (!next || !next->IsInteractable()) return;
+  boardCounting_ = true;
   boardWait_ += Time::deltaTime();
   if (boardWait_ < ContinueDelay) return;
   boardWait_ = 0;
+  boardCounting_ = false;
   if (board->IsFinalRound()) {
     board->DeActive();
     gm->ClearRoundWins();
@@ -71,4 +78,18 @@ void DemoDriver::Update() {
   } else {
     board->OnPressContinue();
   }
+}
+
+std::optional<double> DemoDriver::NextUpdateTime() const {
+  Scene* scene = gameObject->scene();
+  if (!scene) return std::nullopt;
+  std::optional<double> next;
+  auto consider = [&next](double t) {
+    if (!next || t < *next) next = t;
+  };
+  // The advert's time is real time; the table's clock may run at another rate.
+  if (advertCounting_) consider(scene->time + (AdvertCloseDelay - advertTime_) * scene->timeScale);
+  if (messageTime_ > 0) consider(scene->time + messageTime_);
+  if (boardCounting_) consider(scene->time + (ContinueDelay - boardWait_));
+  return next;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -22,6 +23,8 @@ class DemoDriver : public Behaviour {
   float AdvertCloseDelay = 3.0f;  // real seconds an advert stays up
 
   void Update() override;
+  // When the advert is to close, the message to go or Continue to be pressed.
+  std::optional<double> NextUpdateTime() const override;
 
  private:
   int lastTurn_ = -1;
@@ -30,6 +33,8 @@ class DemoDriver : public Behaviour {
   float boardWait_ = 0;
   float messageTime_ = 0;
   float advertTime_ = 0;
+  bool advertCounting_ = false;  // an advert was up at the last Update
+  bool boardCounting_ = false;   // the board's button waited to be pressed at the last Update
   std::vector<HouseAdvertPanel*> adverts_;
   bool advertsFound_ = false;
 };

@@ -130,6 +130,7 @@ void RoundReplay::ShowStatus() {
 
 void RoundReplay::Update() {
   GameManger* gm = GameManger::Instance();
+  due_.reset();
   // A new round from the score board: the record again.
   if (gm->RoundSerial() != serial_) Deal();
   if (Input::GetKeyDown(KeyCode::Space)) paused_ = !paused_;
@@ -170,6 +171,7 @@ void RoundReplay::Update() {
   if (!Ready(move)) {
     ready_ = 0;
     waiting_ += Time::deltaTime();
+    due_ = Time::time() + (StuckSeconds - waiting_);
     if (waiting_ > StuckSeconds)
       Finish(Outcome::Differed, "replay: move " + std::to_string(next_ + 1) + " never fits the table (seat " +
                                     std::to_string(static_cast<int>(move.Seat)) + ", " + move.Kind + ")");
@@ -179,6 +181,7 @@ void RoundReplay::Update() {
   waiting_ = 0;
   ready_ += Time::deltaTime();
   if (!step_ && (paused_ || ready_ < kReplayStepSeconds)) {
+    if (!paused_) due_ = Time::time() + (kReplayStepSeconds - ready_);
     ShowStatus();
     return;
   }
@@ -190,5 +193,6 @@ void RoundReplay::Update() {
     return;
   }
   ++next_;
+  due_ = Time::time();  // the next move may be ready at once
   ShowStatus();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/Object.h"
@@ -30,6 +31,8 @@ class RoundReplay : public Behaviour {
 
   void Start() override;
   void Update() override;
+  // When the next move is to be made, or given up on; none while paused or done.
+  std::optional<double> NextUpdateTime() const override { return due_; }
   Outcome Result() const { return outcome_; }
 
  private:
@@ -49,5 +52,6 @@ class RoundReplay : public Behaviour {
   bool paused_ = false;
   bool step_ = false;
   bool reported_ = false;
+  std::optional<double> due_;  // game time the next Update has something to do by
   Outcome outcome_ = Outcome::Playing;
 };
