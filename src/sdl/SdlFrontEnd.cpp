@@ -619,6 +619,7 @@ struct BrowserLoop {
   std::function<void()> afterFirstFrame;
   std::function<void()> firstFrameDrawn;  // tells the page, leaves afterFirstFrame for the next call
   bool setUpPending = false;              // the first frame is drawn, afterFirstFrame is still to run
+  bool ended = false;
 };
 BrowserLoop* gBrowserLoop = nullptr;
 }  // namespace
@@ -652,23 +653,30 @@ void SdlFrontEnd::RunInBrowser(Scene& scene, LoopState& loop, const std::functio
                                    gBrowserLoop->setUpPending = true;
                                    SignalFirstFrame(stats_.firstFrameMs);
                                  }};
-  emscripten_set_main_loop_arg(
-      [](void* arg) {
-        auto* s = static_cast<BrowserLoop*>(arg);
-        if (s->setUpPending) {
-          s->setUpPending = false;
-          if (s->afterFirstFrame) s->afterFirstFrame();
-          s->loop->lastTick = s->loop->lastDue = s->frontEnd->Now();  // the set-up is not game time
-        } else {
-          // The pictures a worker thread would make ahead of need, one a call.
-          s->frontEnd->sprites_->MakeQueued();
-        }
-        if (auto status = s->frontEnd->Frame(*s->scene, *s->loop, s->firstFrameDrawn)) {
-          emscripten_cancel_main_loop();
-          SignalGameEnded(*status);
-        }
-      },
-      gBrowserLoop, 0, 1);
+  auto call = [](void* arg) {
+    auto* s = static_cast<BrowserLoop*>(arg);
+    if (s->ended) {
+      emscripten_cancel_main_loop();
+      return;
+    }
+    if (s->setUpPending) {
+      s->setUpPending = false;
+      if (s->afterFirstFrame) s->afterFirstFrame();
+      s->loop->lastTick = s->loop->lastDue = s->frontEnd->Now();  // the set-up is not game time
+    } else {
+      // The pictures a worker thread would make ahead of need, one a call.
+      s->frontEnd->sprites_->MakeQueued();
+    }
+    if (auto status = s->frontEnd->Frame(*s->scene, *s->loop, s->firstFrameDrawn)) {
+      s->ended = true;
+      emscripten_cancel_main_loop();
+      SignalGameEnded(*status);
+    }
+  };
+  // The first call draws the first frame now, not at the next animation frame
+  // (up to 16 ms later): the page shows it as soon as main returns.
+  call(gBrowserLoop);
+  emscripten_set_main_loop_arg(call, gBrowserLoop, 0, 1);
 }
 #endif
 
