@@ -60,8 +60,7 @@ work=$cache/work-$key
 rm -rf "$work" "$prefix"
 mkdir -p "$work" "$prefix/lib/pkgconfig" "$prefix/include"
 export EM_PKG_CONFIG_PATH=$prefix/lib/pkgconfig PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
-# WebAssembly's vector instructions (every current browser has them), as the game's own code uses.
-export CFLAGS="-O2 -msimd128" CXXFLAGS="-O2 -msimd128" CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib"
+export CFLAGS="-O2" CXXFLAGS="-O2" CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib"
 log=$work/build.log
 : >"$log"
 
