@@ -208,9 +208,20 @@ build_cairo() {
   cp "$src"/src/cairo.pc "$src"/src/cairo-ft.pc "$src"/src/cairo-png.pc "$prefix/lib/pkgconfig/"
 }
 
+# SDL's GLES2 renderer compiles all its eighteen shaders when it starts, each
+# waited for in turn: in a browser that is about 20 ms of the page's start. A
+# shader is compiled anyway when a draw first needs it, so only the vertex
+# shader is made up front (the game draws with two or three of the others).
+patch_sdl2() {
+  local file=$1/src/render/opengles2/SDL_render_gles2.c
+  grep -q 'for (shader = 0; shader < GLES2_SHADER_FRAGMENT_TEXTURE_EXTERNAL_OES; ++shader) {' "$file" &&
+    sed -i 's/for (shader = 0; shader < GLES2_SHADER_FRAGMENT_TEXTURE_EXTERNAL_OES; ++shader) {/for (shader = 0; shader <= GLES2_SHADER_VERTEX_DEFAULT; ++shader) {/' "$file"
+}
+
 build_sdl2() {
   local src
   src=$(unpack libsdl2_2.26.5+dfsg.orig.tar.gz)
+  patch_sdl2 "$src" &&
   cmake_lib "$src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
 }
 

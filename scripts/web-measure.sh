@@ -15,13 +15,17 @@ for f in gin-rummy.wasm gin-rummy.js gin-rummy.data index.html; do
 done
 
 echo "the desktop game's first frame (Xvfb, 1280x720, 5 starts):"
+times=()
 for _ in 1 2 3 4 5; do
   data=$(mktemp -d)
   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" "$native" --data-dir "$data" --frames 3 \
     >/dev/null 2>&1 || true
-  grep -ho "first frame presented [0-9.]* ms" "$data/gin-rummy.log" | sed 's/^/  /'
+  times+=("$(sed -n 's/.*first frame presented \([0-9.]*\) ms.*/\1/p' "$data/gin-rummy.log" | head -1)")
   rm -rf "$data"
 done
+printf '%s\n' "${times[@]}" | sort -n | awk '{ v[NR] = $1 } END { printf "  median %.0f ms of", v[int((NR + 1) / 2)] }'
+printf ' %s' "${times[@]}"
+echo
 
 export NODE_PATH=$cache/npm-1.56.1/node_modules:/usr/share/nodejs
 work=$(mktemp -d)

@@ -1,5 +1,30 @@
 // Runs inside the game's module before it starts: keeps the data directory in
 // the browser's IndexedDB and tells the page what happens.
+
+// WebGL's start (the context, then the browser's first shader compile) costs
+// some 20 ms of the page's main thread. It is done here, while the browser
+// compiles the game's code, and SDL's renderer then gets this context: a
+// canvas has one WebGL context, and asking again returns it. So the attributes
+// are those SDL asks for.
+setTimeout(function() {
+  var gl = Module['canvas'] &&
+      Module['canvas'].getContext('webgl', {alpha: false, depth: true, stencil: false, antialias: false});
+  if (!gl) return;
+  var vertex = gl.createShader(gl.VERTEX_SHADER), fragment = gl.createShader(gl.FRAGMENT_SHADER);
+  var program = gl.createProgram();
+  gl.shaderSource(vertex, 'attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }');
+  gl.shaderSource(fragment, 'precision mediump float; void main() { gl_FragColor = vec4(1.0); }');
+  gl.compileShader(vertex);
+  gl.compileShader(fragment);
+  gl.attachShader(program, vertex);
+  gl.attachShader(program, fragment);
+  gl.linkProgram(program);
+  gl.getProgramParameter(program, gl.LINK_STATUS);  // waits for the compile
+  gl.deleteProgram(program);
+  gl.deleteShader(vertex);
+  gl.deleteShader(fragment);
+}, 0);
+
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
   // The game keeps its data in $XDG_DATA_HOME/gin-rummy; fontconfig reads the packed fonts.

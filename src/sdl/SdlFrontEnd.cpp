@@ -99,6 +99,7 @@ bool RasterisesOnTheCpu() {
   return false;
 }
 
+#ifndef __EMSCRIPTEN__
 // The installed icon's picture, for desktops that show the window's own.
 void SetWindowIcon(SDL_Window* window) {
   art::Pixmap icon;
@@ -109,6 +110,7 @@ void SetWindowIcon(SDL_Window* window) {
   SDL_SetWindowIcon(window, surface);
   SDL_FreeSurface(surface);
 }
+#endif
 
 // F11, and Enter with Alt (either Enter key), switch between full screen and a window.
 bool IsFullscreenToggle(const SDL_Keysym& key) {
@@ -267,10 +269,11 @@ bool SdlFrontEnd::Open(std::string& error) {
     return false;
   }
 #ifndef __EMSCRIPTEN__
-  // A page takes the viewport it is given (a phone's is smaller than this).
+  // A page takes the viewport it is given (a phone's is smaller than this),
+  // and shows no window icon: drawing one would cost it some 40 ms of the start.
   SDL_SetWindowMinimumSize(window_, WindowShape::kMinimumWidth, WindowShape::kMinimumHeight);
-#endif
   SetWindowIcon(window_);
+#endif
   if (software) {
     if (!driver) Debug::Log("no graphics device: drawing with the software renderer");
   } else {
@@ -628,6 +631,9 @@ struct BrowserLoop {
   Scene* scene;
   SdlFrontEnd::LoopState* loop;
   std::function<void()> afterFirstFrame;
+  std::function<void()> firstFrameDrawn;  // tells the page, leaves afterFirstFrame for the next call
+  bool setUpPending = false;              // the first frame is drawn, afterFirstFrame is still to run
+  bool ended = false;
 };
 BrowserLoop* gBrowserLoop = nullptr;
 }  // namespace
@@ -651,23 +657,41 @@ void SdlFrontEnd::PageVisible(bool visible) {
 }
 
 // The page calls the loop once per animation frame instead: nothing waits, and
-// this never returns (main's objects stay alive for the callbacks).
+// this never returns (main's objects stay alive for the callbacks). The page
+// shows a frame only once the call that drew it has returned, so the set-up
+// after the first frame (the sound device: up to 70 ms) waits for the next
+// call, and the pictures made ahead of need (no worker thread makes them
+// here) for the calls after it.
 void SdlFrontEnd::RunInBrowser(Scene& scene, LoopState& loop, const std::function<void()>& afterFirstFrame) {
   loop.pagePaced = true;
-  auto signalled = [this, afterFirstFrame] {
-    if (afterFirstFrame) afterFirstFrame();
-    SignalFirstFrame(stats_.firstFrameMs);
+  gBrowserLoop = new BrowserLoop{this, &scene, new LoopState(loop), afterFirstFrame, [this] {
+                                   gBrowserLoop->setUpPending = true;
+                                   SignalFirstFrame(stats_.firstFrameMs);
+                                 }};
+  auto call = [](void* arg) {
+    auto* s = static_cast<BrowserLoop*>(arg);
+    if (s->ended) {
+      emscripten_cancel_main_loop();
+      return;
+    }
+    if (s->setUpPending) {
+      s->setUpPending = false;
+      if (s->afterFirstFrame) s->afterFirstFrame();
+      s->loop->lastTick = s->loop->lastDue = s->frontEnd->Now();  // the set-up is not game time
+    } else {
+      // The pictures a worker thread would make ahead of need, one a call.
+      s->frontEnd->sprites_->MakeQueued();
+    }
+    if (auto status = s->frontEnd->Frame(*s->scene, *s->loop, s->firstFrameDrawn)) {
+      s->ended = true;
+      emscripten_cancel_main_loop();
+      SignalGameEnded(*status);
+    }
   };
-  gBrowserLoop = new BrowserLoop{this, &scene, new LoopState(loop), signalled};
-  emscripten_set_main_loop_arg(
-      [](void* arg) {
-        auto* s = static_cast<BrowserLoop*>(arg);
-        if (auto status = s->frontEnd->Frame(*s->scene, *s->loop, s->afterFirstFrame)) {
-          emscripten_cancel_main_loop();
-          SignalGameEnded(*status);
-        }
-      },
-      gBrowserLoop, 0, 1);
+  // The first call draws the first frame now, not at the next animation frame
+  // (up to 16 ms later): the page shows it as soon as main returns.
+  call(gBrowserLoop);
+  emscripten_set_main_loop_arg(call, gBrowserLoop, 0, 1);
 }
 #endif
 

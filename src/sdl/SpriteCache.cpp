@@ -171,23 +171,26 @@ void SpriteCache::Prefetch(const std::string& handle, PixelSize size) {
 
 void SpriteCache::Request(const std::string& handle, PixelSize size) {
   if (!requested_.insert({handle, {size.w, size.h}}).second) return;
-  if constexpr (!kHaveThreads) {
-    // Made now, and handed over in bands as the worker's pictures are.
-    Job job{handle, size, {}};
-    job.placeholder = !Rasterize(job.handle, job.size, job.pixels);
-    std::lock_guard<std::mutex> lock(mutex_);
-    finished_.push_back(std::move(job));
-    return;
-  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back({handle, size, {}});
   }
+  if constexpr (!kHaveThreads) return;  // made by MakeQueued
   if (!worker_.joinable()) worker_ = std::thread([this] { WorkerLoop(); });
   wake_.notify_one();
 }
 
 bool SpriteCache::BackgroundBusy() const { return !requested_.empty(); }
+
+void SpriteCache::MakeQueued() {
+  if constexpr (kHaveThreads) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (queue_.empty()) return;
+  Job job = std::move(queue_.front());
+  queue_.pop_front();
+  job.placeholder = !Rasterize(job.handle, job.size, job.pixels);
+  finished_.push_back(std::move(job));
+}
 
 void SpriteCache::WorkerLoop() {
   std::unique_lock<std::mutex> lock(mutex_);

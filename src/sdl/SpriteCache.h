@@ -66,6 +66,10 @@ class SpriteCache {
   void Prefetch(const std::string& handle, PixelSize size);
   // True while the worker has pictures to make or to hand over.
   bool BackgroundBusy() const;
+  // Where there are no threads the worker's pictures wait in its queue: makes
+  // the oldest of them here, for a loop to call when no frame is being drawn
+  // (it is handed over as a worker's picture is). Nothing with a worker.
+  void MakeQueued();
   // Drops superseded sizes (see kSupersededSeconds) as of real time `now` and
   // gives the freed memory back.
   void Trim(double now);

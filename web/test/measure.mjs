@@ -1,6 +1,8 @@
 // Figures of the page in headless chromium: the first frame (from the
-// program's start and from the navigation), over several fresh loads, and the
-// demo's frame rate from the game's own --debug statistics.
+// program's start and from the navigation), over several fresh loads, where
+// the time of one load goes (the files' fetches and the game's log up to its
+// first frame, in ms since the navigation), and the demo's frame rate from the
+// game's own --debug statistics.
 // Usage: node measure.mjs URL [LOADS] [DEMO_SECONDS]
 import {createRequire} from 'node:module';
 
@@ -33,6 +35,32 @@ try {
               fromMain.map((v) => v.toFixed(0)).join(', '));
   console.log(`first frame after the navigation:      median ${median(fromNavigation).toFixed(0)} ms of ` +
               fromNavigation.map((v) => v.toFixed(0)).join(', '));
+
+  {
+    const context = await browser.newContext({viewport: {width: 1280, height: 720}});
+    const page = await context.newPage();
+    // The game's log reaches the console through Module.printErr (console.warn).
+    await page.addInitScript(() => {
+      window.ginrummyLog = [];
+      const warn = console.warn.bind(console);
+      console.warn = (...parts) => {
+        window.ginrummyLog.push([performance.now(), parts.join(' ')]);
+        warn(...parts);
+      };
+    });
+    await page.goto(url + (url.includes('?') ? '&' : '?') + 'verbose');
+    await page.waitForFunction(() => window.ginrummyFirstFrameAt !== undefined, null, {timeout: 60000});
+    const {files, log, at} = await page.evaluate(() => ({
+      files: performance.getEntriesByType('resource').map((e) => [e.name.replace(/^.*\//, ''), e.startTime, e.responseEnd]),
+      log: window.ginrummyLog,
+      at: window.ginrummyFirstFrameAt,
+    }));
+    console.log('one load, in ms since the navigation:');
+    for (const [name, start, end] of files)
+      console.log(`  ${start.toFixed(0).padStart(5)} - ${end.toFixed(0).padStart(5)}  fetched ${name}`);
+    for (const [t, line] of log) if (t <= at) console.log(`  ${t.toFixed(0).padStart(13)}  ${line}`);
+    await context.close();
+  }
 
   const context = await browser.newContext({viewport: {width: 1280, height: 720}});
   const page = await context.newPage();

@@ -14,12 +14,32 @@ bool Readable(const std::string& path) {
   return in.good();
 }
 
+#ifdef __EMSCRIPTEN__
+// The faces a page packs (web/web.cmake), where they lie: fontconfig would
+// first open and parse every packed file to find them (some 25 ms of the
+// page's start, there being no cache to read).
+struct PackedFont {
+  const char* family;
+  bool bold;
+  const char* file;
+};
+constexpr PackedFont kPackedFonts[] = {
+    {"DejaVu Sans", false, "/fonts/DejaVuSans.ttf"},
+    {"DejaVu Sans", true, "/fonts/DejaVuSans-Bold.ttf"},
+};
+#endif
+
 }  // namespace
 
 std::string FindFontFile(const std::string& family, bool bold) {
   if (const char* forced = std::getenv(kFontOverrideVariable); forced != nullptr && *forced != '\0') {
     if (Readable(forced)) return forced;
   }
+
+#ifdef __EMSCRIPTEN__
+  for (const PackedFont& font : kPackedFonts)
+    if (family == font.family && bold == font.bold && Readable(font.file)) return font.file;
+#endif
 
   // The default configuration is loaded once and shared with anyone else in
   // the process (SDL_ttf and cairo use it too).
