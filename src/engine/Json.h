@@ -184,7 +184,7 @@ void PutText(std::string& out, const R& record) {
 template <Record R>
 std::string ToText(const R& record) {
   std::string out;
-  out.reserve(1024);  // more than a saved round with its deal: one allocation
+  out.reserve(1024);  // more than a saved round or its deal: one allocation
   PutText(out, record);
   return out;
 }
