@@ -96,6 +96,7 @@ if(GINRUMMY_BUILD_TESTS)
   # has neither) and those that make a FIFO (the emulated file system has none).
   set(NATIVE_ONLY
     AdvertTest.ACloseFromTheClientsThreadRunsTheContinuationOnTheMainThread
+    EngineTest.TheDispatcherWakesTheLoopOnceEachTimeItsQueueFills
     PrefsTest.AFileThatCannotBeReadForWantOfPermissionIsKept
     PrefsTest.TemporaryFilesOfDeadWritersAreRemovedOnOpen
     ReadWholeFile.ReadsOnlyARegularFileWithinTheLimit
