@@ -159,6 +159,21 @@ class DealTest : public GameFixture {
     GameObject* o = scene->Find("TxtDealFingerprint");
     return o ? o->GetComponent<Text>() : nullptr;
   }
+  // Records `count` seeded rounds of Hard against Normal in `file` and reads
+  // its first line.
+  static std::optional<RoundLine> RecordRounds(const std::string& file, int count) {
+    SimConfig config;
+    config.count = count;
+    config.p1 = AiDifficult::Hard;
+    config.p2 = AiDifficult::Normal;
+    config.seed = 4;
+    config.recordFile = file;
+    EXPECT_TRUE(RunSimulation(config).ok);
+    std::string error;
+    std::optional<RoundLine> line = ReadRoundLine(file, 1, error);
+    EXPECT_TRUE(line.has_value()) << error;
+    return line;
+  }
 };
 
 // What the table shows before the deal is what the finished round opens, and
@@ -368,17 +383,8 @@ TEST_F(DealTest, AnExportedRoundReplaysToItsRecordedResult) {
 // the window runs them; paused, it asks for nothing and the window sleeps.
 TEST_F(DealTest, AReplayPlaysOnWithFramesOnlyWhenTheWindowRunsThem) {
   TempDir dir;
-  const std::string file = (dir.path / "rounds.jsonl").string();
-  SimConfig config;
-  config.count = 1;
-  config.p1 = AiDifficult::Hard;
-  config.p2 = AiDifficult::Normal;
-  config.seed = 4;
-  config.recordFile = file;
-  ASSERT_TRUE(RunSimulation(config).ok);
-  std::string error;
-  std::optional<RoundLine> line = ReadRoundLine(file, 1, error);
-  ASSERT_TRUE(line.has_value()) << error;
+  const std::optional<RoundLine> line = RecordRounds((dir.path / "rounds.jsonl").string(), 1);
+  ASSERT_TRUE(line.has_value());
   TearDown();
   SetUp();  // a fresh table: the simulation played on this process
 
@@ -398,17 +404,8 @@ TEST_F(DealTest, AReplayPlaysOnWithFramesOnlyWhenTheWindowRunsThem) {
 TEST_F(DealTest, RecordedRoundsReplayAndAChangedRecordIsCaught) {
   TempDir dir;
   const std::string file = (dir.path / "rounds.jsonl").string();
-  SimConfig config;
-  config.count = 3;
-  config.p1 = AiDifficult::Hard;
-  config.p2 = AiDifficult::Normal;
-  config.seed = 4;
-  config.recordFile = file;
-  ASSERT_TRUE(RunSimulation(config).ok);
-
-  std::string error;
-  std::optional<RoundLine> line = ReadRoundLine(file, 1, error);
-  ASSERT_TRUE(line.has_value()) << error;
+  const std::optional<RoundLine> line = RecordRounds(file, 3);
+  ASSERT_TRUE(line.has_value());
   ASSERT_TRUE(line->Result.has_value());
   struct Case {
     const char* name;
@@ -441,6 +438,7 @@ TEST_F(DealTest, RecordedRoundsReplayAndAChangedRecordIsCaught) {
     ASSERT_TRUE(StepUntil([&] { return replay->Result() != RoundReplay::Outcome::Playing; }, 300));
     EXPECT_EQ(replay->Result(), c.outcome);
   }
+  std::string error;
   EXPECT_FALSE(ReadRoundLine(file, 9, error).has_value());
   EXPECT_EQ(error, file + " has no line 9");
 }
