@@ -309,10 +309,10 @@ TEST(Pacing, FullRateWhileMovingNoTickWhileStillAndWakeUpsOnTime) {
   }
   EXPECT_DOUBLE_EQ(CadenceBase(due, due + 0.004, frame), due);
   EXPECT_DOUBLE_EQ(CadenceBase(due, due + 0.5, frame), due + 0.5);  // after a stall, from now
-  EXPECT_EQ(Earliest(std::nullopt, std::nullopt), std::nullopt);
-  EXPECT_EQ(Earliest(2.0, std::nullopt), 2.0);
-  EXPECT_EQ(Earliest(std::nullopt, 3.0), 3.0);
-  EXPECT_EQ(Earliest(2.0, 1.5), 1.5);
+  EXPECT_EQ(Time::Earliest(std::nullopt, std::nullopt), std::nullopt);
+  EXPECT_EQ(Time::Earliest(2.0, std::nullopt), 2.0);
+  EXPECT_EQ(Time::Earliest(std::nullopt, 3.0), 3.0);
+  EXPECT_EQ(Time::Earliest(2.0, 1.5), 1.5);
 }
 
 TEST(Pacing, WholeMillisecondWaitsKeepTheFullFrameRate) {
@@ -742,6 +742,16 @@ class WindowLoop : public ::testing::Test {
     return canvas;
   }
 
+  // A 200x100 button on the canvas, `offset` from its centre.
+  static void AddButton(Scene& scene, GameObject* canvas, Vector2 offset, std::function<void()> onClick) {
+    auto* btn = scene.CreateObject("Btn", &canvas->transform);
+    auto* rt = btn->AddComponent<RectTransform>();
+    rt->sizeDelta = {200, 100};
+    rt->anchoredPosition = offset;
+    btn->AddComponent<Image>();
+    btn->AddComponent<Button>()->AddListener(std::move(onClick));
+  }
+
   static uint32_t PixelAt(cairo_surface_t* s, int x, int y) {
     auto* data = cairo_image_surface_get_data(s);
     return reinterpret_cast<uint32_t*>(data + y * cairo_image_surface_get_stride(s))[x] & 0xffffff;
@@ -821,11 +831,8 @@ TEST_F(WindowLoop, ClickReachesTheButtonAndCloseRunsQuitOnce) {
   auto fe = Open(config);
   Scene scene;
   GameObject* canvas = BuildCanvas(scene);
-  auto* btn = scene.CreateObject("Btn", &canvas->transform);
-  btn->AddComponent<RectTransform>()->sizeDelta = {200, 100};
-  btn->AddComponent<Image>();
   int clicks = 0;
-  btn->AddComponent<Button>()->AddListener([&] { ++clicks; });
+  AddButton(scene, canvas, {0, 0}, [&] { ++clicks; });
   scene.CreateObject("Probe")->AddComponent<Probe>()->log = &log;
 
   // A press and release on the window's centre, then the close button.
@@ -858,14 +865,7 @@ TEST_F(WindowLoop, TwoClicksInOneFrameReachTheirOwnButtons) {
   Scene scene;
   GameObject* canvas = BuildCanvas(scene);
   int clicks[2] = {0, 0};
-  for (int i = 0; i < 2; ++i) {
-    auto* btn = scene.CreateObject("Btn", &canvas->transform);
-    auto* rt = btn->AddComponent<RectTransform>();
-    rt->sizeDelta = {200, 100};
-    rt->anchoredPosition = {i == 0 ? -400.0f : 400.0f, 0};
-    btn->AddComponent<Image>();
-    btn->AddComponent<Button>()->AddListener([&clicks, i] { ++clicks[i]; });
-  }
+  for (int i = 0; i < 2; ++i) AddButton(scene, canvas, {i == 0 ? -400.0f : 400.0f, 0}, [&clicks, i] { ++clicks[i]; });
   // The canvas is 1920 wide on the 1280 window: the buttons' centres are at 373 and 907.
   for (int x : {373, 907}) {
     SDL_Event e{};

@@ -218,15 +218,10 @@ void Scene::StepSeconds(double seconds, double frameSeconds) {
 }
 
 std::optional<double> Scene::NextEventTime() const {
-  std::optional<double> next;
-  auto consider = [&next](std::optional<double> t) {
-    if (t && (!next || *t < *next)) next = t;
-  };
-  consider(routines.NextWakeTime());
-  consider(tweens.NextEndTime());
+  std::optional<double> next = Time::Earliest(routines.NextWakeTime(), tweens.NextEndTime());
   // Only a behaviour whose Update runs can want it to run.
   for (const Behaviour* b : timed_)
-    if (b->IsLive()) consider(b->NextUpdateTime());
+    if (b->IsLive()) next = Time::Earliest(next, b->NextUpdateTime());
   return next;
 }
 

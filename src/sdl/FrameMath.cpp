@@ -80,11 +80,6 @@ std::optional<double> NextTickTime(const PaceInput& in) {
   return in.lastTick + std::max(*in.nextEventDelay, in.frameInterval);
 }
 
-std::optional<double> Earliest(std::optional<double> a, std::optional<double> b) {
-  if (a && b) return std::min(*a, *b);
-  return a ? a : b;
-}
-
 double CadenceBase(double due, double now, double frameInterval) { return now - due <= frameInterval ? due : now; }
 
 std::optional<double> RealDelayUntil(std::optional<double> eventTime, double gameTime, float timeScale) {

@@ -67,8 +67,6 @@ struct PaceInput {
   double lastDue = 0;   // when it was due
 };
 std::optional<double> NextTickTime(const PaceInput& in);
-// The earlier of two optional delays (either may be none).
-std::optional<double> Earliest(std::optional<double> a, std::optional<double> b);
 // The due time the next tick counts from: its own, unless it ran more than a
 // frame late (a stall), when the cadence starts again from now.
 double CadenceBase(double due, double now, double frameInterval);

@@ -755,8 +755,8 @@ std::optional<double> SdlFrontEnd::NextTickTime(const Scene& scene, const LoopSt
   pace.nextEventDelay = frontend::RealDelayUntil(scene.NextEventTime(), scene.time, scene.timeScale);
   // The front end's own chores: closing a quiet sound device, dropping the
   // pictures of an old window size.
-  const std::optional<double> chore = frontend::Earliest(audio_->NextCloseTime(), sprites_->NextTrimTime());
-  if (chore) pace.nextEventDelay = frontend::Earliest(pace.nextEventDelay, std::max(0.0, *chore - loop.lastTick));
+  const std::optional<double> chore = Time::Earliest(audio_->NextCloseTime(), sprites_->NextTrimTime());
+  if (chore) pace.nextEventDelay = Time::Earliest(pace.nextEventDelay, std::max(0.0, *chore - loop.lastTick));
   return frontend::NextTickTime(pace);
 }
 

@@ -1,7 +1,5 @@
 #include "sim/Demo.h"
 
-#include <algorithm>
-
 #include "sim/Simulator.h"
 
 #include "cards/Player.h"
@@ -23,14 +21,15 @@ void DemoDriver::Update() {
     advertsFound_ = true;
   }
   bool advertOpen = false;
+  advertCounting_ = false;  // an advert is still open after this frame
   for (HouseAdvertPanel* ad : adverts_) {
     if (!ad->IsOpen()) continue;
     advertOpen = true;
     advertTime_ += Time::unscaledDeltaTime();
     if (advertTime_ >= AdvertCloseDelay) ad->Close();
+    advertCounting_ = advertCounting_ || ad->IsOpen();
   }
   if (!advertOpen) advertTime_ = 0;
-  advertCounting_ = std::any_of(adverts_.begin(), adverts_.end(), [](HouseAdvertPanel* ad) { return ad->IsOpen(); });
   boardCounting_ = false;
   GameManger* gm = GameManger::Instance();
   if (messageTime_ > 0) {
@@ -84,12 +83,9 @@ std::optional<double> DemoDriver::NextUpdateTime() const {
   Scene* scene = gameObject->scene();
   if (!scene) return std::nullopt;
   std::optional<double> next;
-  auto consider = [&next](double t) {
-    if (!next || t < *next) next = t;
-  };
   // The advert's time is real time; the table's clock may run at another rate.
-  if (advertCounting_) consider(scene->time + (AdvertCloseDelay - advertTime_) * scene->timeScale);
-  if (messageTime_ > 0) consider(scene->time + messageTime_);
-  if (boardCounting_) consider(scene->time + (ContinueDelay - boardWait_));
+  if (advertCounting_) next = Time::Earliest(next, scene->time + (AdvertCloseDelay - advertTime_) * scene->timeScale);
+  if (messageTime_ > 0) next = Time::Earliest(next, scene->time + messageTime_);
+  if (boardCounting_) next = Time::Earliest(next, scene->time + (ContinueDelay - boardWait_));
   return next;
 }
