@@ -450,13 +450,14 @@ void SdlFrontEnd::DrawSprite(const DrawItem& item, const CanvasMapping& map, boo
   if (std::abs(p.w) < 0.5f || std::abs(p.h) < 0.5f || map.Outside(p, item.rotation)) return;
 
   SDL_Texture* tex = white_;
-  bool exact = false;
+  bool exact = false, opaque = false;
   frontend::PixelSize size{};
   if (item.kind == DrawItem::Kind::Sprite) {
     size = frontend::RasterSize(p.w, p.h, maxTexture_);
     auto found = sprites_->Get(item.sprite, size);
     tex = found.texture;
     exact = found.exact;
+    opaque = found.opaque;
     if (!found.exact) complete = false;
   }
   if (!tex) return;
@@ -485,6 +486,7 @@ void SdlFrontEnd::DrawSprite(const DrawItem& item, const CanvasMapping& map, boo
   }
   SDL_SetTextureColorMod(tex, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b));
   SDL_SetTextureAlphaMod(tex, Byte(item.color.a));
+  if (opaque) frontend::SetOpaqueBlend(tex, Byte(item.color.a));
   if (item.rotation == 0 && flip == SDL_FLIP_NONE)
     SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
   else

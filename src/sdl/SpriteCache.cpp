@@ -39,6 +39,14 @@ void PlaceholderSprite(const std::string& handle, int w, int h, std::vector<uint
   }
 }
 
+bool Opaque(const std::vector<uint32_t>& pixels) {
+  return std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p >= 0xff000000u; });
+}
+
+void SetOpaqueBlend(SDL_Texture* texture, uint8_t alpha) {
+  SDL_SetTextureBlendMode(texture, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
+
 SpriteCache::SpriteCache(SDL_Renderer* renderer, Rasterizer rasterizer, size_t byteBudget)
     : renderer_(renderer), rasterizer_(std::move(rasterizer)), budget_(byteBudget) {}
 
@@ -89,29 +97,34 @@ bool SpriteCache::Rasterize(const std::string& handle, PixelSize size, std::vect
   return false;
 }
 
-SDL_Texture* SpriteCache::Upload(const std::string& handle, PixelSize size, const std::vector<uint32_t>& pixels) {
-  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size.w, size.h);
-  if (tex) {
-    SDL_UpdateTexture(tex, nullptr, pixels.data(), size.w * 4);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  } else {
-    Debug::LogError("cannot create a texture for \"" + handle + "\": " + SDL_GetError());
-  }
+// An opaque picture (a table's background) goes in the window's own format,
+// without alpha, and is copied rather than blended: on SDL's software
+// renderer that is a plain copy, and its scaling needs no intermediate picture.
+// The pixels are the same either way, as a solid pixel blends to itself.
+SDL_Texture* SpriteCache::NewTexture(PixelSize size, bool opaque) {
+  SDL_Texture* tex = SDL_CreateTexture(renderer_, opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STATIC, size.w, size.h);
+  if (tex) SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   return tex;
 }
 
-SpriteCache::Entry& SpriteCache::Add(const std::string& handle, PixelSize size, SDL_Texture* texture) {
+SpriteCache::Entry& SpriteCache::Add(const std::string& handle, PixelSize size, SDL_Texture* texture, bool opaque) {
   auto& list = entries_[handle];
-  list.push_back({size, texture, frame_, now_});
+  list.push_back({size, texture, opaque, frame_, now_});
   bytes_ += static_cast<size_t>(size.w) * static_cast<size_t>(size.h) * 4;
   return list.back();
 }
 
-SDL_Texture* SpriteCache::Make(const std::string& handle, PixelSize size) {
+SDL_Texture* SpriteCache::Make(const std::string& handle, PixelSize size, bool& opaque) {
   uint64_t t0 = SDL_GetPerformanceCounter();
   if (!Rasterize(handle, size, scratch_) && unknown_.insert(handle).second)
     Debug::LogWarning("no art for sprite \"" + handle + "\", drawing a placeholder");
-  SDL_Texture* tex = Upload(handle, size, scratch_);
+  opaque = Opaque(scratch_);
+  SDL_Texture* tex = NewTexture(size, opaque);
+  if (tex)
+    SDL_UpdateTexture(tex, nullptr, scratch_.data(), size.w * 4);
+  else
+    Debug::LogError("cannot create a texture for \"" + handle + "\": " + SDL_GetError());
   double spent =
       static_cast<double>(SDL_GetPerformanceCounter() - t0) / static_cast<double>(SDL_GetPerformanceFrequency());
   frameSpent_ += spent;
@@ -134,7 +147,7 @@ SpriteCache::Lookup SpriteCache::Get(const std::string& handle, PixelSize size) 
     if (e.size == size) {
       e.lastUsed = frame_;
       e.lastUsedAt = now_;
-      return {e.texture, true};
+      return {e.texture, true, e.opaque};
     }
     long d = std::labs(static_cast<long>(e.size.w) - size.w) + std::labs(static_cast<long>(e.size.h) - size.h);
     if (!nearest || d < bestDistance) {
@@ -148,12 +161,13 @@ SpriteCache::Lookup SpriteCache::Get(const std::string& handle, PixelSize size) 
     if (large) Request(handle, size);
     nearest->lastUsed = frame_;
     nearest->lastUsedAt = now_;
-    return {nearest->texture, false};
+    return {nearest->texture, false, nearest->opaque};
   }
-  SDL_Texture* tex = Make(handle, size);
-  if (!tex) return {nullptr, false};
-  Add(handle, size, tex);
-  return {tex, true};
+  bool opaque = false;
+  SDL_Texture* tex = Make(handle, size, opaque);
+  if (!tex) return {};
+  Add(handle, size, tex, opaque);
+  return {tex, true, opaque};
 }
 
 void SpriteCache::Prefetch(const std::string& handle, PixelSize size) {
@@ -189,6 +203,7 @@ void SpriteCache::MakeQueued() {
   Job job = std::move(queue_.front());
   queue_.pop_front();
   job.placeholder = !Rasterize(job.handle, job.size, job.pixels);
+  job.opaque = Opaque(job.pixels);
   finished_.push_back(std::move(job));
 }
 
@@ -209,6 +224,7 @@ void SpriteCache::WorkerLoop() {
     queue_.pop_front();
     lock.unlock();
     job.placeholder = !Rasterize(job.handle, job.size, job.pixels);
+    job.opaque = Opaque(job.pixels);
     lock.lock();
     finished_.push_back(std::move(job));
   }
@@ -238,11 +254,7 @@ void SpriteCache::UploadFinished() {
     auto made = entries_.find(job.handle);
     const bool superseded = made != entries_.end() && std::any_of(made->second.begin(), made->second.end(),
                                                                   [&](const Entry& e) { return e.size == job.size; });
-    if (!superseded && !job.texture) {
-      job.texture =
-          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, job.size.w, job.size.h);
-      if (job.texture) SDL_SetTextureBlendMode(job.texture, SDL_BLENDMODE_BLEND);
-    }
+    if (!superseded && !job.texture) job.texture = NewTexture(job.size, job.opaque);
     if (!superseded && job.texture) {
       const int rows = static_cast<int>(std::max(1L, kUploadBandPixels / job.size.w));
       SDL_Rect band{0, job.rowsUploaded, job.size.w, std::min(rows, job.size.h - job.rowsUploaded)};
@@ -251,7 +263,7 @@ void SpriteCache::UploadFinished() {
       job.rowsUploaded += band.h;
       banded = true;
       if (job.rowsUploaded < job.size.h) continue;
-      Add(job.handle, job.size, job.texture);
+      Add(job.handle, job.size, job.texture, job.opaque);
       ++rasterized;
       if (job.placeholder && unknown_.insert(job.handle).second)
         Debug::LogWarning("no art for sprite \"" + job.handle + "\", drawing a placeholder");

@@ -24,6 +24,13 @@ namespace frontend {
 // thread (the art serialises itself).
 using Rasterizer = std::function<bool(const std::string& handle, int w, int h, std::vector<uint32_t>& pixels)>;
 
+// True when every pixel is solid.
+bool Opaque(const std::vector<uint32_t>& pixels);
+
+// Sets how an opaque picture (Lookup::opaque) is drawn at `alpha` (0-255): a
+// plain copy when solid, blended through its alpha modulation when faded.
+void SetOpaqueBlend(SDL_Texture* texture, uint8_t alpha);
+
 // A flat stand-in for pictures the art cannot draw: a rounded card shape
 // (full rectangle for table backgrounds) in a colour derived from the handle.
 void PlaceholderSprite(const std::string& handle, int w, int h, std::vector<uint32_t>& pixels);
@@ -56,6 +63,9 @@ class SpriteCache {
   struct Lookup {
     SDL_Texture* texture = nullptr;
     bool exact = false;
+    // Every pixel is solid: the texture has no alpha channel and does not
+    // blend (see SetOpaqueBlend).
+    bool opaque = false;
   };
   // Starts a frame at real time `now` (seconds), taking in the pictures the
   // worker has finished.
@@ -91,6 +101,7 @@ class SpriteCache {
   struct Entry {
     PixelSize size;
     SDL_Texture* texture = nullptr;
+    bool opaque = false;
     uint64_t lastUsed = 0;
     double lastUsedAt = 0;
   };
@@ -101,11 +112,12 @@ class SpriteCache {
     SDL_Texture* texture = nullptr;  // while it is uploaded, a band of rows a frame
     int rowsUploaded = 0;
     bool placeholder = false;  // the art had no such picture
+    bool opaque = false;
   };
-  SDL_Texture* Make(const std::string& handle, PixelSize size);
-  SDL_Texture* Upload(const std::string& handle, PixelSize size, const std::vector<uint32_t>& pixels);
+  SDL_Texture* Make(const std::string& handle, PixelSize size, bool& opaque);
+  SDL_Texture* NewTexture(PixelSize size, bool opaque);
   bool Rasterize(const std::string& handle, PixelSize size, std::vector<uint32_t>& pixels);
-  Entry& Add(const std::string& handle, PixelSize size, SDL_Texture* texture);
+  Entry& Add(const std::string& handle, PixelSize size, SDL_Texture* texture, bool opaque);
   void Remove(const std::string& handle, size_t index);
   void Request(const std::string& handle, PixelSize size);
   void TakeFinished();
