@@ -529,6 +529,57 @@ TEST(SpriteCache, ExactSizesAndStandInsOnceTheFrameBudgetIsSpent) {
   EXPECT_EQ(cache.textureCount(), 1u);
 }
 
+// A solid picture is copied (and its scaled stand-in too); one with a clear
+// pixel blends; a faded solid picture still blends through its alpha.
+TEST(SpriteCache, SolidPicturesAreCopiedAndFadedOnesStillBlend) {
+  SoftwareTarget target;
+  ASSERT_NE(target.renderer, nullptr) << SDL_GetError();
+  static constexpr uint32_t kBlue = 0xff0000ffu;
+  SpriteCache cache(target.renderer, [](const std::string& handle, int w, int h, std::vector<uint32_t>& px) {
+    px.assign(static_cast<size_t>(w) * h, kBlue);
+    if (handle == "holed") px[0] = 0;  // one clear pixel
+    return true;
+  });
+  EXPECT_TRUE(Opaque({kBlue, 0xffffffffu}));
+  EXPECT_FALSE(Opaque({kBlue, 0xfeffffffu}));
+
+  auto drawOnRed = [&](const SpriteCache::Lookup& found, uint8_t alpha, const SDL_Rect& dst) {
+    SDL_SetRenderDrawColor(target.renderer, 255, 0, 0, 255);
+    SDL_RenderClear(target.renderer);
+    SDL_SetTextureAlphaMod(found.texture, alpha);
+    if (found.opaque) SetOpaqueBlend(found.texture, alpha);
+    SDL_RenderCopy(target.renderer, found.texture, nullptr, &dst);
+    SDL_RenderFlush(target.renderer);
+  };
+  cache.BeginFrame(1e9);
+  auto solid = cache.Get("bg/0", {20, 10});
+  auto holed = cache.Get("holed", {20, 10});
+  cache.EndFrame();
+  ASSERT_TRUE(solid.texture && holed.texture);
+  EXPECT_TRUE(solid.opaque);
+  EXPECT_FALSE(holed.opaque);
+
+  drawOnRed(solid, 255, {0, 0, 20, 10});
+  EXPECT_EQ(target.Pixel(0, 0), kBlue);
+  drawOnRed(holed, 255, {0, 0, 20, 10});
+  EXPECT_EQ(target.Pixel(0, 0), 0xffff0000u) << "the clear pixel shows what is under it";
+  EXPECT_EQ(target.Pixel(5, 5), kBlue);
+  drawOnRed(solid, 128, {0, 0, 20, 10});
+  const uint32_t faded = target.Pixel(5, 5);
+  EXPECT_NEAR(static_cast<int>(faded >> 16 & 0xff), 127, 2);
+  EXPECT_NEAR(static_cast<int>(faded & 0xff), 128, 2);
+
+  // Drawn scaled while its new size is made (no time left in the frame).
+  cache.BeginFrame(0);
+  auto standIn = cache.Get("bg/0", {60, 30});
+  cache.EndFrame();
+  ASSERT_FALSE(standIn.exact);
+  EXPECT_TRUE(standIn.opaque);
+  drawOnRed(standIn, 255, {0, 0, 60, 30});
+  EXPECT_EQ(target.Pixel(0, 0), kBlue);
+  EXPECT_EQ(target.Pixel(59, 29), kBlue);
+}
+
 // The worker's side of the cache: rows coloured by their index, so a band
 // that never reached the texture shows as a wrong colour at its place.
 struct BandedArt {
