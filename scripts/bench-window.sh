@@ -121,19 +121,21 @@ idle)
   done
   ;;
 resize)
-  # The probe twice: making its pictures again at each size, and drawing the old ones scaled.
-  for who in game probe probe-keep; do
+  # The probe three times: making its pictures again at each size, drawing the
+  # old ones scaled, and drawing nothing but a cleared window (the floor).
+  for who in game probe probe-keep probe-clear; do
     fresh
     case $who in
       game) run_game --verbose 2>"$work/resize.$who" & ;;
       probe) $probe 2>"$work/resize.$who" & ;;
       probe-keep) $probe --keep 2>"$work/resize.$who" & ;;
+      probe-clear) $probe --clear 2>"$work/resize.$who" & ;;
     esac
     pid=$!
     sleep 6
     before=$(awk '/^VmRSS/ { print $2 }' /proc/"$pid"/status)
     "$watch" resize "$pid" 1600x900 1920x1080 2560x1440 1280x720
-    sleep 2
+    sleep 4  # past the picture cache letting go of the old sizes
     after=$(awk '/^VmRSS/ { print $2 }' /proc/"$pid"/status)
     kill -TERM "$pid"
     wait "$pid" || true

@@ -6,11 +6,13 @@
 // (--animate: the cards drift every frame, the whole window drawn again),
 // and the frame after a size change (the background made again at the new
 // size; with --keep the old pictures are drawn scaled instead, which leaves the
-// renderer's own cost of a new window size). At exit it prints its frame
-// counts to stderr.
+// renderer's own cost of a new window size; with --clear nothing is drawn but
+// the cleared window, the least any program pays for a frame at a new size).
+// At exit it prints its frame counts to stderr.
 //
-// Usage: table-probe [--animate] [--keep] [--seconds S] [--width W --height H]
-// SDL_RENDER_DRIVER picks the renderer as it does for the game.
+// Usage: table-probe [--animate] [--keep | --clear] [--seconds S] [--width W --height H]
+// SDL_RENDER_DRIVER picks the renderer as it does for the game; the software
+// renderer hands its picture to the window directly, as the game's does.
 #include <SDL.h>
 #include <sys/resource.h>
 
@@ -120,7 +122,7 @@ struct Table {
 
 int main(int argc, char** argv) {
   const double start = Seconds();
-  bool animate = false, keep = false;
+  bool animate = false, keep = false, clearOnly = false;
   double seconds = 0;
   int width = 1280, height = 720;
   for (int i = 1; i < argc; ++i) {
@@ -129,6 +131,8 @@ int main(int argc, char** argv) {
       animate = true;
     else if (a == "--keep")
       keep = true;
+    else if (a == "--clear")
+      clearOnly = true;
     else if (a == "--seconds" && i + 1 < argc)
       seconds = std::atof(argv[++i]);
     else if (a == "--width" && i + 1 < argc)
@@ -136,19 +140,22 @@ int main(int argc, char** argv) {
     else if (a == "--height" && i + 1 < argc)
       height = std::atoi(argv[++i]);
     else {
-      std::fprintf(stderr, "usage: table-probe [--animate] [--keep] [--seconds S] [--width W --height H]\n");
+      std::fprintf(stderr, "usage: table-probe [--animate] [--keep | --clear] [--seconds S] [--width W --height H]\n");
       return 2;
     }
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool software = driver && std::strcmp(driver, "software") == 0;
+  // Else SDL hands a software frame to the window through an OpenGL texture.
+  if (software) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "table-probe: %s\n", SDL_GetError());
     return 1;
   }
   // The GL renderer wants a GL window; asking for one up front spares SDL re-creating it.
-  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (!driver || std::strcmp(driver, "software") != 0) flags |= SDL_WINDOW_OPENGL;
+  if (!software) flags |= SDL_WINDOW_OPENGL;
   SDL_Window* window =
       SDL_CreateWindow("table-probe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
@@ -184,9 +191,12 @@ int main(int argc, char** argv) {
     if (!animate && !dirty) continue;
     const double f0 = Seconds();
     SDL_GetRendererOutputSize(renderer, &w, &h);
-    if (!keep && (w != table.width || h != table.height)) table.Make(renderer, w, h);
+    if (!keep && !clearOnly && (w != table.width || h != table.height)) table.Make(renderer, w, h);
     if (keep) table.width = w, table.height = h;
-    table.Draw(renderer, animate ? (f0 - t0) * 2 : 0);
+    if (clearOnly)
+      SDL_RenderClear(renderer);
+    else
+      table.Draw(renderer, animate ? (f0 - t0) * 2 : 0);
     SDL_RenderPresent(renderer);
     const double ms = (Seconds() - f0) * 1000;
     if (!animate) std::fprintf(stderr, "table-probe: frame at %dx%d took %.1f ms\n", w, h, ms);

@@ -536,8 +536,8 @@ PixelRect SdlFrontEnd::SpriteRect(const DrawItem& item, const CanvasMapping& map
 }
 
 // The last item that hides everything before it: an opaque table background
-// over the whole target (a menu's own felt over the table). 0 when none does.
-size_t SdlFrontEnd::FirstVisibleItem(const std::vector<DrawItem>& items, const CanvasMapping& map) const {
+// over the whole target (a menu's own felt over the table); none when no item does.
+std::optional<size_t> SdlFrontEnd::CoveringItem(const std::vector<DrawItem>& items, const CanvasMapping& map) const {
   for (size_t i = items.size(); i-- > 0;) {
     const DrawItem& item = items[i];
     if (item.kind != DrawItem::Kind::Sprite || item.rotation != 0 || item.color.a < 1 || item.clip ||
@@ -548,7 +548,7 @@ size_t SdlFrontEnd::FirstVisibleItem(const std::vector<DrawItem>& items, const C
         p.y + p.h >= static_cast<float>(map.height))
       return i;
   }
-  return 0;
+  return std::nullopt;
 }
 
 bool SdlFrontEnd::Draw(const Scene& scene, const std::vector<DrawItem>& items, double rasterBudget) {
@@ -556,12 +556,15 @@ bool SdlFrontEnd::Draw(const Scene& scene, const std::vector<DrawItem>& items, d
   sprites_->BeginFrame(rasterBudget, Now());
   text_->BeginFrame();
   SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-
   // Pictures hidden under a full-screen background are not drawn (made
-  // meanwhile on the worker, after this frame's own, below).
-  const size_t first = FirstVisibleItem(items, map);
+  // meanwhile on the worker, after this frame's own, below), and neither is
+  // the black it would cover.
+  const std::optional<size_t> covering = CoveringItem(items, map);
+  const size_t first = covering.value_or(0);
+  if (!covering) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   bool complete = true;
   std::optional<Rect> currentClip;
   for (size_t i = first; i < items.size(); ++i) {

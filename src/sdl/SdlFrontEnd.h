@@ -103,7 +103,7 @@ class SdlFrontEnd {
   // Draws the list to the back buffer; false when some picture was only a stand-in.
   bool Draw(const Scene& scene, const std::vector<DrawItem>& items, double rasterBudget);
   frontend::PixelRect SpriteRect(const DrawItem& item, const frontend::CanvasMapping& map) const;
-  size_t FirstVisibleItem(const std::vector<DrawItem>& items, const frontend::CanvasMapping& map) const;
+  std::optional<size_t> CoveringItem(const std::vector<DrawItem>& items, const frontend::CanvasMapping& map) const;
   void DrawSprite(const DrawItem& item, const frontend::CanvasMapping& map, bool& complete);
   void DrawText(const DrawItem& item, const frontend::CanvasMapping& map);
   bool SaveScreenshot(std::string& error);

@@ -210,8 +210,15 @@ void SpriteCache::MakeQueued() {
 void SpriteCache::WorkerLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
-    wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || !discarded_.empty(); });
+    wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || !discarded_.empty() || trimHeap_; });
     if (stopping_) return;
+    if (trimHeap_) {
+      trimHeap_ = false;
+      lock.unlock();
+      TrimHeap();
+      lock.lock();
+      continue;
+    }
     if (!discarded_.empty()) {
       std::vector<std::vector<uint32_t>> freed;
       freed.swap(discarded_);
@@ -301,11 +308,22 @@ void SpriteCache::Trim(double now) {
     }
     it = list.empty() ? entries_.erase(it) : std::next(it);
   }
+  if (freed < (4u << 20)) return;
+  if (!worker_.joinable()) {
+    TrimHeap();
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    trimHeap_ = true;
+  }
+  wake_.notify_one();
+}
+
+void SpriteCache::TrimHeap() {
 #ifdef __GLIBC__
   // Large textures live in the heap; without this the process keeps their pages.
-  if (freed >= (4u << 20)) malloc_trim(0);
-#else
-  (void)freed;
+  malloc_trim(0);
 #endif
 }
 

@@ -81,7 +81,7 @@ class SpriteCache {
   // (it is handed over as a worker's picture is). Nothing with a worker.
   void MakeQueued();
   // Drops superseded sizes (see kSupersededSeconds) as of real time `now` and
-  // gives the freed memory back.
+  // gives the freed memory back (on the worker when there is one).
   void Trim(double now);
   // The real time at which Trim next has a size to drop; none while every
   // picture has one size only.
@@ -123,6 +123,7 @@ class SpriteCache {
   void TakeFinished();
   void UploadFinished();
   void WorkerLoop();
+  static void TrimHeap();
 
   SDL_Renderer* renderer_;
   Rasterizer rasterizer_;
@@ -141,6 +142,7 @@ class SpriteCache {
   std::condition_variable wake_;
   std::deque<Job> queue_, finished_;
   std::vector<std::vector<uint32_t>> discarded_;  // freed by the worker: unmapping is slow
+  bool trimHeap_ = false;  // the worker gives freed heap memory back: it takes a few ms
   bool stopping_ = false;
   std::deque<Job> uploading_;  // main thread only
   std::thread worker_;
