@@ -666,6 +666,7 @@ TEST(SpriteCache, UnlimitedFramesMakeLargePicturesAtOnceAndPrefetchedOnesArriveM
   for (int i = 0; i < 5000 && cache.BackgroundBusy(); ++i) {
     SDL_Delay(1);
     cache.BeginFrame(0.006);
+    cache.Prefetch("bg/1", {640, 360});  // still hidden: each frame drawn asks again
     cache.EndFrame();
   }
   EXPECT_FALSE(cache.BackgroundBusy());
@@ -675,6 +676,40 @@ TEST(SpriteCache, UnlimitedFramesMakeLargePicturesAtOnceAndPrefetchedOnesArriveM
   cache.EndFrame();
   EXPECT_EQ(art.made, before);
   EXPECT_EQ(before, 3);
+}
+
+// Resized again while the worker made a size: that size is not handed to the
+// renderer, and asking for it again later makes it again.
+TEST(SpriteCache, ASizeTheWindowLeftWhileItWasMadeIsDropped) {
+  SoftwareTarget target;
+  ASSERT_NE(target.renderer, nullptr) << SDL_GetError();
+  BandedArt art;
+  SpriteCache cache(target.renderer, art.rasterizer());
+  const PixelSize first{300, 200}, passed{1000, 700}, last{900, 600};
+  cache.BeginFrame(0.006);
+  cache.Get("bg/0", first);
+  cache.EndFrame();
+  cache.BeginFrame(0.006);
+  EXPECT_FALSE(cache.Get("bg/0", passed).exact);
+  cache.EndFrame();
+  // The window moved on to another size before the worker was done.
+  int frames = 0;
+  ASSERT_TRUE(FramesUntilExact(cache, "bg/0", last, 0.006, frames));
+  for (int i = 0; i < 5000 && cache.BackgroundBusy(); ++i) {
+    SDL_Delay(1);
+    cache.BeginFrame(0.006);
+    cache.Get("bg/0", last);
+    cache.EndFrame();
+  }
+  EXPECT_FALSE(cache.BackgroundBusy());
+  EXPECT_EQ(art.made, 3);
+  EXPECT_EQ(cache.textureCount(), 2u) << "the first size and the last, not the one passed through";
+
+  cache.BeginFrame(0.006);
+  EXPECT_FALSE(cache.Get("bg/0", passed).exact);
+  cache.EndFrame();
+  ASSERT_TRUE(FramesUntilExact(cache, "bg/0", passed, 0.006, frames));
+  EXPECT_EQ(art.made, 4);
 }
 
 TEST(SpriteCache, TrimDropsSizesLeftBehindButKeepsTheOnesInUse) {

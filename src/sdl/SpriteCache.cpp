@@ -83,7 +83,7 @@ void SpriteCache::BeginFrame(double rasterBudgetSeconds, double now) {
   frameSpent_ = 0;
   frameBudget_ = rasterBudgetSeconds;
   now_ = now;
-  TakeFinished();
+  asked_.clear();
 }
 
 // Pixels of a handle, a placeholder when the art has none. Runs on either thread.
@@ -159,6 +159,7 @@ SpriteCache::Lookup SpriteCache::Get(const std::string& handle, PixelSize size) 
   const bool large = static_cast<long>(size.w) * size.h >= kBackgroundPixels && frameBudget_ < 1;
   if (nearest && (large || frameSpent_ >= frameBudget_)) {
     if (large) Request(handle, size);
+    asked_.insert({handle, {size.w, size.h}});
     nearest->lastUsed = frame_;
     nearest->lastUsedAt = now_;
     return {nearest->texture, false, nearest->opaque};
@@ -181,6 +182,7 @@ void SpriteCache::Prefetch(const std::string& handle, PixelSize size) {
         return;
       }
   Request(handle, size);
+  asked_.insert({handle, {size.w, size.h}});
 }
 
 void SpriteCache::Request(const std::string& handle, PixelSize size) {
@@ -239,7 +241,9 @@ void SpriteCache::WorkerLoop() {
 
 // Takes what the worker made and hands it to the renderer band by band,
 // within the frame's budget (at least one band a frame, all of it when the
-// frame has no limit); a size made meanwhile on this thread wins.
+// frame has no limit). A size made meanwhile on this thread wins, and a size
+// this frame no longer asked for (the window was resized again while it was
+// made) is dropped: making its texture alone can take longer than a frame.
 void SpriteCache::TakeFinished() {
   if (requested_.empty()) return;
   {
@@ -259,8 +263,10 @@ void SpriteCache::UploadFinished() {
   while (!uploading_.empty() && (!banded || frameSpent_ + spent() < frameBudget_)) {
     Job& job = uploading_.front();
     auto made = entries_.find(job.handle);
-    const bool superseded = made != entries_.end() && std::any_of(made->second.begin(), made->second.end(),
-                                                                  [&](const Entry& e) { return e.size == job.size; });
+    const bool superseded =
+        !asked_.count({job.handle, {job.size.w, job.size.h}}) ||
+        (made != entries_.end() &&
+         std::any_of(made->second.begin(), made->second.end(), [&](const Entry& e) { return e.size == job.size; }));
     if (!superseded && !job.texture) job.texture = NewTexture(job.size, job.opaque);
     if (!superseded && job.texture) {
       const int rows = static_cast<int>(std::max(1L, kUploadBandPixels / job.size.w));
@@ -349,6 +355,7 @@ void SpriteCache::Remove(const std::string& handle, size_t index) {
 }
 
 void SpriteCache::EndFrame() {
+  TakeFinished();
   if (bytes_ <= budget_) return;
   struct Candidate {
     uint64_t lastUsed;

@@ -67,8 +67,7 @@ class SpriteCache {
     // blend (see SetOpaqueBlend).
     bool opaque = false;
   };
-  // Starts a frame at real time `now` (seconds), taking in the pictures the
-  // worker has finished.
+  // Starts a frame at real time `now` (seconds).
   void BeginFrame(double rasterBudgetSeconds, double now = 0);
   Lookup Get(const std::string& handle, PixelSize size);
   // Asks the worker for a picture this frame does not draw but a later one
@@ -86,7 +85,9 @@ class SpriteCache {
   // The real time at which Trim next has a size to drop; none while every
   // picture has one size only.
   std::optional<double> NextTrimTime() const;
-  // Evicts least recently used textures beyond the budget (never this frame's).
+  // Takes in the pictures the worker has finished that this frame asked for
+  // (drawn next frame), then evicts least recently used textures beyond the
+  // budget (never this frame's).
   void EndFrame();
   // Drops every texture the last frame did not use.
   void DropUnused();
@@ -138,6 +139,7 @@ class SpriteCache {
 
   // The worker: asked for pictures through `queue_`, answers in `finished_`.
   std::set<std::pair<std::string, std::pair<int, int>>> requested_;  // main thread only
+  std::set<std::pair<std::string, std::pair<int, int>>> asked_;      // of the worker, this frame
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> queue_, finished_;
