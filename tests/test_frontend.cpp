@@ -251,6 +251,19 @@ TEST(RasterSize, RoundsAndStaysWithinTheTextureLimit) {
   EXPECT_EQ(RasterSize(8000, 4000, 4096), (PixelSize{4096, 2048}));
 }
 
+TEST(RasterBudget, WhatTheLastFrameLeftOfTheFrameWithinItsBounds) {
+  struct Case {
+    double otherWork, expected;
+  } cases[] = {
+      {0.000, 0.006},  // a light frame: the most
+      {0.011, 0.004},  // a heavy one leaves less
+      {0.014, 0.001},  // nothing left: the least, so that pictures still arrive
+      {0.050, 0.001},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(RasterBudget(c.otherWork, 0.015, 0.001, 0.006), c.expected, 1e-12) << c.otherWork;
+}
+
 TEST(FrameFingerprint, SeesEveryFieldThatChangesThePicture) {
   DrawItem base;
   base.kind = DrawItem::Kind::Text;

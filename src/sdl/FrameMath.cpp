@@ -96,4 +96,8 @@ int WaitMilliseconds(double seconds) {
   return static_cast<int>(std::ceil(seconds * 1000.0 - 1e-6));
 }
 
+double RasterBudget(double otherWorkSeconds, double frameSeconds, double least, double most) {
+  return std::clamp(frameSeconds - otherWorkSeconds, least, most);
+}
+
 }  // namespace frontend

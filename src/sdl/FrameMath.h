@@ -46,6 +46,12 @@ struct PixelSize {
 };
 PixelSize RasterSize(float w, float h, int maxTexture);
 
+// Seconds a frame may spend making pictures: what a frame of `frameSeconds`
+// leaves after the rest of the last frame's drawing and presenting
+// (`otherWorkSeconds`), between `least` (so that pictures still arrive) and
+// `most`.
+double RasterBudget(double otherWorkSeconds, double frameSeconds, double least, double most);
+
 // A fingerprint of everything on screen: the engine's hash plus the fields it
 // leaves out, so a change of weight, alignment or fitting still redraws.
 uint64_t FrameFingerprint(const std::vector<DrawItem>& items);

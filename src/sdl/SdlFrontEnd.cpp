@@ -34,8 +34,10 @@ using frontend::PixelRect;
 
 namespace {
 // Time a frame may spend rasterising sprites before it falls back to a
-// nearby size already made (a scale animation would otherwise stall).
-constexpr double kRasterBudget = 0.006;
+// nearby size already made (a scale animation would otherwise stall): at
+// most kRasterBudget, less when the rest of the last frame left less of
+// kFrameSeconds, but never under kLeastRasterBudget.
+constexpr double kRasterBudget = 0.006, kLeastRasterBudget = 0.001, kFrameSeconds = 0.015;
 constexpr double kStatsInterval = 5.0;
 
 // CPU seconds of the whole process, every thread counted.
@@ -213,6 +215,7 @@ struct SdlFrontEnd::LoopState {
   // Since the first frame, for the figures logged at the end of the run.
   double firstAt = 0, firstCpu = 0;
   bool sizeChanged = false;  // the next presented frame is the first at a new size
+  double lastOtherWork = 0;  // the last frame's drawing and presenting, less its pictures
   // A pointer event that came after a release in the same frame: it is the
   // first event of the next frame (see WaitForEvents).
   std::optional<SDL_Event> heldBack;
@@ -853,7 +856,9 @@ bool SdlFrontEnd::PresentIfChanged(Scene& scene, LoopState& loop, bool shoot,
   loop.moving = changed;
   if (!changed && !loop.forcePresent && !loop.incomplete && !shoot) return true;
   // The first frame and a screenshot are drawn whole; later frames keep to the budget.
-  const double budget = (!loop.firstDone || shoot) ? 1e9 : kRasterBudget;
+  const double budget = (!loop.firstDone || shoot) ? 1e9
+                                                   : frontend::RasterBudget(loop.lastOtherWork, kFrameSeconds,
+                                                                            kLeastRasterBudget, kRasterBudget);
   const double drawStart = Now();
   textSeconds_ = 0;
   const double rasterBefore = sprites_->rasterSeconds;
@@ -870,6 +875,7 @@ bool SdlFrontEnd::PresentIfChanged(Scene& scene, LoopState& loop, bool shoot,
   const double presentStart = Now();
   SDL_RenderPresent(renderer_);
   const double drawMs = (Now() - drawStart) * 1000, presentMs = (Now() - presentStart) * 1000;
+  loop.lastOtherWork = std::max(0.0, drawMs / 1000 - (sprites_->rasterSeconds - rasterBefore));
   if (loop.sizeChanged || (loop.firstDone && drawMs > 16)) {
     char line[200];
     std::snprintf(line, sizeof line,
