@@ -4,6 +4,9 @@
 // first frame, in ms since the navigation), and the demo's frame rate from the
 // game's own --debug statistics.
 // Usage: node measure.mjs URL [LOADS] [DEMO_SECONDS]
+// WEB_MEASURE_JS_FLAGS passes flags to the browser's JavaScript engine, to see
+// how its compiling moves the figures (--no-wasm-lazy-compilation compiles the
+// whole .wasm before the program starts instead of each function at its first call).
 import {createRequire} from 'node:module';
 
 const require = createRequire(import.meta.url);
@@ -16,7 +19,8 @@ if (!url) {
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
-  args: ['--enable-unsafe-swiftshader', '--no-sandbox'],
+  args: ['--enable-unsafe-swiftshader', '--no-sandbox'].concat(
+      process.env.WEB_MEASURE_JS_FLAGS ? ['--js-flags=' + process.env.WEB_MEASURE_JS_FLAGS] : []),
 });
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 try {
