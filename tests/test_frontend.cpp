@@ -748,10 +748,11 @@ TEST(SpriteCache, TrimDropsSizesLeftBehindButKeepsTheOnesInUse) {
   // A still window wakes to trim when the old size has been unused long enough.
   EXPECT_EQ(cache.NextTrimTime(), t0 + SpriteCache::kSupersededSeconds);
 
-  cache.Trim(t0 + SpriteCache::kSupersededSeconds / 2);  // too soon: a size may come back
+  EXPECT_FALSE(cache.Trim(t0 + SpriteCache::kSupersededSeconds / 2));  // too soon: a size may come back
   EXPECT_EQ(cache.textureCount(), 5u);
-  cache.Trim(t0 + SpriteCache::kSupersededSeconds);
+  EXPECT_TRUE(cache.Trim(t0 + SpriteCache::kSupersededSeconds));
   EXPECT_EQ(cache.textureCount(), 4u);
+  EXPECT_FALSE(cache.Trim(t0 + 10));  // nothing left to drop
   EXPECT_EQ(cache.NextTrimTime(), std::nullopt);  // every picture left has one size in use
   EXPECT_EQ(cache.bytes(), (60u * 84 + 50 * 70 + 20 * 28 + 10 * 10) * 4);
   const int before = art.made;
@@ -796,6 +797,32 @@ TEST(TextRenderer, WrapsAndColoursRuns) {
     }
   EXPECT_GT(white, 50);
   EXPECT_GT(red, 50);
+}
+
+// After a resize the labels of the old size go; the ones on screen stay, and
+// a label of a size whose font was closed is made again.
+TEST(TextRenderer, DropUnusedKeepsTheLastFramesLabelsOnly) {
+  SoftwareTarget target;
+  std::string font = art::FindFontFile("DejaVu Sans", false);
+  ASSERT_FALSE(font.empty()) << "the DejaVu fonts are part of the set-up";
+  TextRenderer text(target.renderer, font, "");
+  ASSERT_TRUE(text.ok()) << text.error();
+  text.BeginFrame();
+  text.Get("PASS", 20, false, Color::White(), 1000, HAlign::Left);
+  text.Get("HINT", 20, false, Color::White(), 1000, HAlign::Left);
+  text.EndFrame();
+  text.BeginFrame();  // the window at a new size
+  auto kept = text.Get("PASS", 26, false, Color::White(), 1000, HAlign::Left);
+  text.EndFrame();
+  ASSERT_EQ(text.textureCount(), 3u);
+  text.DropUnused();
+  EXPECT_EQ(text.textureCount(), 1u);
+  EXPECT_EQ(text.Get("PASS", 26, false, Color::White(), 1000, HAlign::Left).texture, kept.texture);
+  text.BeginFrame();
+  auto again = text.Get("HINT", 20, false, Color::White(), 1000, HAlign::Left);
+  text.EndFrame();
+  EXPECT_NE(again.texture, nullptr);
+  EXPECT_GT(again.h, 0);
 }
 
 // ---------- the window loop on SDL's dummy video driver ----------

@@ -728,7 +728,9 @@ std::optional<int> SdlFrontEnd::Frame(Scene& scene, LoopState& loop, const std::
   }
   scene.dirty = false;
   DropUnusedArtIfAsked();
-  sprites_->Trim(Now());
+  // Pictures of the window's earlier sizes are gone: so go its labels (and
+  // their fonts), which are not drawn at the new size either.
+  if (sprites_->Trim(Now())) text_->DropUnused();
   if (shoot) {
     scene.ApplicationQuit();
     return 0;

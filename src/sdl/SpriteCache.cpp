@@ -298,7 +298,7 @@ void SpriteCache::UploadFinished() {
   frameSpent_ += spent();
 }
 
-void SpriteCache::Trim(double now) {
+bool SpriteCache::Trim(double now) {
   size_t freed = 0;
   for (auto it = entries_.begin(); it != entries_.end();) {
     auto& list = it->second;
@@ -314,16 +314,17 @@ void SpriteCache::Trim(double now) {
     }
     it = list.empty() ? entries_.erase(it) : std::next(it);
   }
-  if (freed < (4u << 20)) return;
+  if (freed < (4u << 20)) return freed > 0;
   if (!worker_.joinable()) {
     TrimHeap();
-    return;
+    return true;
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     trimHeap_ = true;
   }
   wake_.notify_one();
+  return true;
 }
 
 void SpriteCache::TrimHeap() {

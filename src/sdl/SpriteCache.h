@@ -80,8 +80,9 @@ class SpriteCache {
   // (it is handed over as a worker's picture is). Nothing with a worker.
   void MakeQueued();
   // Drops superseded sizes (see kSupersededSeconds) as of real time `now` and
-  // gives the freed memory back (on the worker when there is one).
-  void Trim(double now);
+  // gives the freed memory back (on the worker when there is one). True when
+  // it dropped any.
+  bool Trim(double now);
   // The real time at which Trim next has a size to drop; none while every
   // picture has one size only.
   std::optional<double> NextTrimTime() const;

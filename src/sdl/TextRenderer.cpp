@@ -144,6 +144,16 @@ void TextRenderer::EndFrame() {
   if (bytes_ > kByteBudget || labels_.size() > kMaxLabels) Evict(false);
 }
 
-void TextRenderer::DropUnused() { Evict(true); }
+void TextRenderer::DropUnused() {
+  Evict(true);
+  for (auto it = fonts_.begin(); it != fonts_.end();) {
+    if (it->second.lastUsed < frame_) {
+      TTF_CloseFont(it->second.font);
+      it = fonts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
 
 }  // namespace frontend

@@ -35,7 +35,7 @@ class TextRenderer {
 
   void BeginFrame() { ++frame_; }
   void EndFrame();    // keeps the cache within its budget
-  void DropUnused();  // everything the last frame did not use
+  void DropUnused();  // every label and font the last frame did not use
   size_t textureCount() const { return labels_.size(); }
 
  private:
