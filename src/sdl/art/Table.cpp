@@ -123,12 +123,12 @@ void PaintFelt(cairo_surface_t* surface, int w, int h, const Felt& felt, double 
     uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
     for (int x = 0; x < w; ++x) {
       const float t0 = std::min(d[x], 1.0f), t1 = std::max(d[x] - 1.0f, 0.0f);
-      uint32_t pixel = 0xFF000000u;
-      for (int c = 0; c < 3; ++c) {
+      // Through a signed int, which the vector units convert to (the value is 0..255).
+      auto channel = [&](int c) {
         const float v = (base[c] + rise[c] * t0 + fall[c] * t1) * k[x] + 0.5f;
-        pixel |= static_cast<uint32_t>(std::min(255.0f, std::max(0.0f, v))) << (16 - 8 * c);
-      }
-      row[x] = pixel;
+        return static_cast<uint32_t>(static_cast<int32_t>(std::min(255.0f, std::max(0.0f, v))));
+      };
+      row[x] = 0xFF000000u | channel(0) << 16 | channel(1) << 8 | channel(2);
     }
   }
   cairo_surface_mark_dirty(surface);
