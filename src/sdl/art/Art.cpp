@@ -173,7 +173,21 @@ bool Draw(const Parsed& p, cairo_t* cr, cairo_surface_t* surface, int w, int h) 
 
 }  // namespace
 
+namespace {
+
 // cairo keeps colour premultiplied by alpha; SDL's software renderer wants it straight.
+uint32_t Unpremultiplied(uint32_t p) {
+  const uint32_t a = p >> 24;
+  if (a == 255 || a == 0) return p;
+  const uint32_t half = a / 2;
+  const uint32_t r = std::min(255u, (((p >> 16) & 0xFF) * 255 + half) / a);
+  const uint32_t g = std::min(255u, (((p >> 8) & 0xFF) * 255 + half) / a);
+  const uint32_t b = std::min(255u, ((p & 0xFF) * 255 + half) / a);
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+}  // namespace
+
 void detail::CopyUnpremultiplied(cairo_surface_t* surface, int w, int h, Pixmap& out) {
   cairo_surface_flush(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);
@@ -184,19 +198,7 @@ void detail::CopyUnpremultiplied(cairo_surface_t* surface, int w, int h, Pixmap&
   uint32_t* dst = out.pixels.data();
   for (int y = 0; y < h; ++y) {
     const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = row[x];
-      const uint32_t a = p >> 24;
-      if (a == 255 || a == 0) {
-        *dst++ = p;
-        continue;
-      }
-      const uint32_t half = a / 2;
-      const uint32_t r = std::min(255u, (((p >> 16) & 0xFF) * 255 + half) / a);
-      const uint32_t g = std::min(255u, (((p >> 8) & 0xFF) * 255 + half) / a);
-      const uint32_t b = std::min(255u, ((p & 0xFF) * 255 + half) / a);
-      *dst++ = (a << 24) | (r << 16) | (g << 8) | b;
-    }
+    for (int x = 0; x < w; ++x) *dst++ = Unpremultiplied(row[x]);
   }
 }
 
@@ -205,18 +207,30 @@ namespace {
 // A table background touches nothing shared (no pooled surface, path or
 // font): it is drawn without the lock, so a full-window felt made on a worker
 // does not hold up the cards drawn meanwhile on the main thread.
+// Drawn straight into the pixmap's own pixels, a window-sized picture needs
+// no second buffer (new memory costs its first writing on some systems).
 bool RenderBackground(const Parsed& parsed, int pixelWidth, int pixelHeight, Pixmap& out) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
+  const int stride = pixelWidth * 4;
+  if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pixelWidth) != stride) return false;
+  out.width = pixelWidth;
+  out.height = pixelHeight;
+  out.pixels.assign(static_cast<size_t>(pixelWidth) * pixelHeight, 0);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(out.pixels.data()), CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight, stride);
+  bool drawn = false;
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+    cairo_t* cr = cairo_create(surface);
+    drawn = Draw(parsed, cr, surface, pixelWidth, pixelHeight);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+  }
+  cairo_surface_destroy(surface);
+  if (!drawn) {
+    out = Pixmap{};
     return false;
   }
-  cairo_t* cr = cairo_create(surface);
-  const bool drawn = Draw(parsed, cr, surface, pixelWidth, pixelHeight);
-  cairo_destroy(cr);
-  if (drawn) CopyUnpremultiplied(surface, pixelWidth, pixelHeight, out);
-  cairo_surface_destroy(surface);
-  return drawn;
+  for (uint32_t& p : out.pixels) p = Unpremultiplied(p);
+  return true;
 }
 
 bool SizeAllowed(int pixelWidth, int pixelHeight) {
