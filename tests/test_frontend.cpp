@@ -725,6 +725,38 @@ TEST(SpriteCache, ASizeTheWindowLeftWhileItWasMadeIsDropped) {
   EXPECT_EQ(art.made, 4);
 }
 
+// The worker wakes a still loop when it has finished; a picture the window
+// has left by then is dropped in that pass, with no frame drawn to take it.
+TEST(SpriteCache, AFinishedPictureWakesTheLoopAndOneTheWindowLeftIsDropped) {
+  SoftwareTarget target;
+  ASSERT_NE(target.renderer, nullptr) << SDL_GetError();
+  std::atomic<bool> release{false};
+  SpriteCache cache(target.renderer, [&](const std::string&, int w, int h, std::vector<uint32_t>& px) {
+    while (w == 1000 && !release) SDL_Delay(1);  // held until the window has moved on
+    px.assign(static_cast<size_t>(w) * h, 0xff204060u);
+    return true;
+  });
+  std::atomic<int> wakes{0};
+  cache.SetWakeUp([&] { ++wakes; });
+  cache.BeginFrame(0.006);
+  cache.Get("bg/0", {300, 200});
+  cache.EndFrame();
+  cache.BeginFrame(0.006);
+  EXPECT_FALSE(cache.Get("bg/0", {1000, 700}).exact);
+  cache.EndFrame();
+  cache.BeginFrame(0.006);  // back at the first size, and still from here on
+  EXPECT_TRUE(cache.Get("bg/0", {300, 200}).exact);
+  cache.EndFrame();
+
+  release = true;
+  for (int i = 0; i < 5000 && wakes == 0; ++i) SDL_Delay(1);
+  ASSERT_EQ(wakes, 1);
+  EXPECT_TRUE(cache.BackgroundBusy());  // finished, not taken in
+  EXPECT_FALSE(cache.Trim(0));          // the woken pass, which draws nothing
+  EXPECT_FALSE(cache.BackgroundBusy());
+  EXPECT_EQ(cache.textureCount(), 1u);
+}
+
 TEST(SpriteCache, TrimDropsSizesLeftBehindButKeepsTheOnesInUse) {
   SoftwareTarget target;
   ASSERT_NE(target.renderer, nullptr) << SDL_GetError();

@@ -8,6 +8,9 @@
 #include <optional>
 
 #include <sys/resource.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/Dispatcher.h"
 #include "engine/Log.h"
@@ -240,6 +243,14 @@ double SdlFrontEnd::Now() const {
 }
 
 bool SdlFrontEnd::Open(std::string& error) {
+#ifdef __GLIBC__
+  // Window-sized pictures come and go with the window's size. By default the
+  // C library raises its threshold for mapping a block apart to the largest
+  // freed so far, after which such pictures live in a heap, and a worker
+  // thread's heap keeps its freed top for good. A fixed threshold maps each
+  // of them apart, so that freeing one gives its memory back.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   // A card game left open must not keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -252,14 +263,18 @@ bool SdlFrontEnd::Open(std::string& error) {
     return false;
   }
   sdlStarted_ = true;
-  // Work handed to the main thread ends a wait for events, however long.
+  // Work handed to the main thread ends a wait for events, however long, and
+  // so does a picture the worker has finished (see SpriteCache::SetWakeUp).
+  std::function<void()> wakeUp;
   const Uint32 wakeEvent = SDL_RegisterEvents(1);
-  if (wakeEvent != static_cast<Uint32>(-1))
-    MainThreadDispatcher::Instance().SetWakeUp([wakeEvent] {
+  if (wakeEvent != static_cast<Uint32>(-1)) {
+    wakeUp = [wakeEvent] {
       SDL_Event e{};
       e.type = wakeEvent;
       SDL_PushEvent(&e);
-    });
+    };
+    MainThreadDispatcher::Instance().SetWakeUp(wakeUp);
+  }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // SDL's own software renderer where OpenGL would be drawn by the CPU: it
@@ -312,6 +327,7 @@ bool SdlFrontEnd::Open(std::string& error) {
     SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
   }
   sprites_ = std::make_unique<frontend::SpriteCache>(renderer_, RasterizeArt);
+  sprites_->SetWakeUp(wakeUp);
 
   std::string regular = config_.fontFile.empty() ? art::FindFontFile("DejaVu Sans", false) : config_.fontFile;
   std::string bold = config_.fontFile.empty() ? art::FindFontFile("DejaVu Sans", true) : std::string();

@@ -214,18 +214,18 @@ void SpriteCache::WorkerLoop() {
   while (true) {
     wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || !discarded_.empty() || trimHeap_; });
     if (stopping_) return;
-    if (trimHeap_) {
-      trimHeap_ = false;
-      lock.unlock();
-      TrimHeap();
-      lock.lock();
-      continue;
-    }
     if (!discarded_.empty()) {
       std::vector<std::vector<uint32_t>> freed;
       freed.swap(discarded_);
       lock.unlock();
       freed.clear();
+      lock.lock();
+      continue;
+    }
+    if (trimHeap_) {  // after freeing what was discarded
+      trimHeap_ = false;
+      lock.unlock();
+      TrimHeap();
       lock.lock();
       continue;
     }
@@ -236,6 +236,11 @@ void SpriteCache::WorkerLoop() {
     job.opaque = Opaque(job.pixels);
     lock.lock();
     finished_.push_back(std::move(job));
+    if (wakeUp_) {
+      lock.unlock();
+      wakeUp_();
+      lock.lock();
+    }
   }
 }
 
@@ -298,7 +303,40 @@ void SpriteCache::UploadFinished() {
   frameSpent_ += spent();
 }
 
+void SpriteCache::DropUnasked() {
+  auto unasked = [this](const Job& job) { return !asked_.count({job.handle, {job.size.w, job.size.h}}); };
+  bool dropped = false;
+  for (auto it = uploading_.begin(); it != uploading_.end();) {
+    if (!unasked(*it)) {
+      ++it;
+      continue;
+    }
+    if (it->texture) SDL_DestroyTexture(it->texture);
+    requested_.erase({it->handle, {it->size.w, it->size.h}});
+    std::lock_guard<std::mutex> lock(mutex_);
+    discarded_.push_back(std::move(it->pixels));
+    it = uploading_.erase(it);
+    dropped = true;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = finished_.begin(); it != finished_.end();) {
+      if (!unasked(*it)) {
+        ++it;
+        continue;
+      }
+      requested_.erase({it->handle, {it->size.w, it->size.h}});
+      discarded_.push_back(std::move(it->pixels));
+      it = finished_.erase(it);
+      dropped = true;
+    }
+    if (!kHaveThreads) discarded_.clear();
+  }
+  if (dropped && kHaveThreads) wake_.notify_one();
+}
+
 bool SpriteCache::Trim(double now) {
+  DropUnasked();
   size_t freed = 0;
   for (auto it = entries_.begin(); it != entries_.end();) {
     auto& list = it->second;

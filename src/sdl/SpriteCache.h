@@ -75,13 +75,18 @@ class SpriteCache {
   void Prefetch(const std::string& handle, PixelSize size);
   // True while the worker has pictures to make or to hand over.
   bool BackgroundBusy() const;
+  // Called on the worker each time it has finished a picture, so that a loop
+  // waiting for events takes it in (or drops it: see Trim). Set it before the
+  // first picture is asked for.
+  void SetWakeUp(std::function<void()> wakeUp) { wakeUp_ = std::move(wakeUp); }
   // Where there are no threads the worker's pictures wait in its queue: makes
   // the oldest of them here, for a loop to call when no frame is being drawn
   // (it is handed over as a worker's picture is). Nothing with a worker.
   void MakeQueued();
   // Drops superseded sizes (see kSupersededSeconds) as of real time `now` and
   // gives the freed memory back (on the worker when there is one). True when
-  // it dropped any.
+  // it dropped any. It also drops what the worker made that the last frame
+  // did not ask for (a size the window has left), which no frame may take.
   bool Trim(double now);
   // The real time at which Trim next has a size to drop; none while every
   // picture has one size only.
@@ -124,6 +129,7 @@ class SpriteCache {
   void Request(const std::string& handle, PixelSize size);
   void TakeFinished();
   void UploadFinished();
+  void DropUnasked();
   void WorkerLoop();
   static void TrimHeap();
 
@@ -145,7 +151,8 @@ class SpriteCache {
   std::condition_variable wake_;
   std::deque<Job> queue_, finished_;
   std::vector<std::vector<uint32_t>> discarded_;  // freed by the worker: unmapping is slow
-  bool trimHeap_ = false;  // the worker gives freed heap memory back: it takes a few ms
+  bool trimHeap_ = false;
+  std::function<void()> wakeUp_;  // the worker gives freed heap memory back: it takes a few ms
   bool stopping_ = false;
   std::deque<Job> uploading_;  // main thread only
   std::thread worker_;
