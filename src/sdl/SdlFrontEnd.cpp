@@ -244,12 +244,12 @@ double SdlFrontEnd::Now() const {
 
 bool SdlFrontEnd::Open(std::string& error) {
 #ifdef __GLIBC__
-  // Window-sized pictures come and go with the window's size. By default the
-  // C library raises its threshold for mapping a block apart to the largest
-  // freed so far, after which such pictures live in a heap, and a worker
-  // thread's heap keeps its freed top for good. A fixed threshold maps each
-  // of them apart, so that freeing one gives its memory back.
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  // Window-sized pictures come and go with the window's size, and once one
+  // has been freed the C library keeps such pictures in a heap. The picture
+  // cache gives a heap's free memory back after a resize (malloc_trim), but a
+  // worker thread's own heap never gives back its top. One heap for every
+  // thread lets it all go back; the few threads here hardly contend for it.
+  mallopt(M_ARENA_MAX, 1);
 #endif
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   // A card game left open must not keep the screen awake.
