@@ -246,11 +246,11 @@ void SpriteCache::WorkerLoop() {
 
 // Takes what the worker made and hands it to the renderer band by band,
 // within the frame's budget (at least one band a frame, all of it when the
-// frame has no limit). A size made meanwhile on this thread wins, and a size
-// this frame no longer asked for (the window was resized again while it was
-// made) is dropped: making its texture alone can take longer than a frame.
+// frame has no limit); a size made meanwhile on this thread wins. What this
+// frame no longer asked for is dropped first (see DropUnasked).
 void SpriteCache::TakeFinished() {
   if (requested_.empty()) return;
+  DropUnasked();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (Job& job : finished_) uploading_.push_back(std::move(job));
@@ -268,10 +268,8 @@ void SpriteCache::UploadFinished() {
   while (!uploading_.empty() && (!banded || frameSpent_ + spent() < frameBudget_)) {
     Job& job = uploading_.front();
     auto made = entries_.find(job.handle);
-    const bool superseded =
-        !asked_.count({job.handle, {job.size.w, job.size.h}}) ||
-        (made != entries_.end() &&
-         std::any_of(made->second.begin(), made->second.end(), [&](const Entry& e) { return e.size == job.size; }));
+    const bool superseded = made != entries_.end() && std::any_of(made->second.begin(), made->second.end(),
+                                                                  [&](const Entry& e) { return e.size == job.size; });
     if (!superseded && !job.texture) job.texture = NewTexture(job.size, job.opaque);
     if (!superseded && job.texture) {
       const int rows = static_cast<int>(std::max(1L, kUploadBandPixels / job.size.w));
@@ -290,49 +288,51 @@ void SpriteCache::UploadFinished() {
     } else if (job.texture) {
       SDL_DestroyTexture(job.texture);
     }
-    requested_.erase({job.handle, {job.size.w, job.size.h}});
-    if constexpr (kHaveThreads) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        discarded_.push_back(std::move(job.pixels));
-      }
-      wake_.notify_one();
-    }
+    Release(job);
     uploading_.pop_front();
   }
   frameSpent_ += spent();
 }
 
+// A job done with: no longer asked of the worker, its pixels freed (by the
+// worker where there is one: unmapping is slow).
+void SpriteCache::Release(Job& job) {
+  requested_.erase({job.handle, {job.size.w, job.size.h}});
+  if constexpr (kHaveThreads) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      discarded_.push_back(std::move(job.pixels));
+    }
+    wake_.notify_one();
+  }
+}
+
+// Drops what the worker made, or is handing over, that the last frame did not
+// ask for: a size the window was resized past while it was made. Its texture
+// alone can take longer than a frame to make.
 void SpriteCache::DropUnasked() {
   auto unasked = [this](const Job& job) { return !asked_.count({job.handle, {job.size.w, job.size.h}}); };
-  bool dropped = false;
+  {
+    // Finished ones join those being handed over, and both are dropped below.
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = finished_.begin(); it != finished_.end();) {
+      if (unasked(*it)) {
+        uploading_.push_back(std::move(*it));
+        it = finished_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
   for (auto it = uploading_.begin(); it != uploading_.end();) {
     if (!unasked(*it)) {
       ++it;
       continue;
     }
     if (it->texture) SDL_DestroyTexture(it->texture);
-    requested_.erase({it->handle, {it->size.w, it->size.h}});
-    std::lock_guard<std::mutex> lock(mutex_);
-    discarded_.push_back(std::move(it->pixels));
+    Release(*it);
     it = uploading_.erase(it);
-    dropped = true;
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = finished_.begin(); it != finished_.end();) {
-      if (!unasked(*it)) {
-        ++it;
-        continue;
-      }
-      requested_.erase({it->handle, {it->size.w, it->size.h}});
-      discarded_.push_back(std::move(it->pixels));
-      it = finished_.erase(it);
-      dropped = true;
-    }
-    if (!kHaveThreads) discarded_.clear();
-  }
-  if (dropped && kHaveThreads) wake_.notify_one();
 }
 
 bool SpriteCache::Trim(double now) {

@@ -130,6 +130,7 @@ class SpriteCache {
   void TakeFinished();
   void UploadFinished();
   void DropUnasked();
+  void Release(Job& job);
   void WorkerLoop();
   static void TrimHeap();
 
@@ -146,13 +147,13 @@ class SpriteCache {
 
   // The worker: asked for pictures through `queue_`, answers in `finished_`.
   std::set<std::pair<std::string, std::pair<int, int>>> requested_;  // main thread only
-  std::set<std::pair<std::string, std::pair<int, int>>> asked_;      // of the worker, this frame
+  std::set<std::pair<std::string, std::pair<int, int>>> asked_;      // of the worker by the last frame
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> queue_, finished_;
   std::vector<std::vector<uint32_t>> discarded_;  // freed by the worker: unmapping is slow
-  bool trimHeap_ = false;
-  std::function<void()> wakeUp_;  // the worker gives freed heap memory back: it takes a few ms
+  bool trimHeap_ = false;  // the worker gives freed heap memory back: it takes a few ms
+  std::function<void()> wakeUp_;
   bool stopping_ = false;
   std::deque<Job> uploading_;  // main thread only
   std::thread worker_;

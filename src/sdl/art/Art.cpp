@@ -206,9 +206,9 @@ namespace {
 
 // A table background touches nothing shared (no pooled surface, path or
 // font): it is drawn without the lock, so a full-window felt made on a worker
-// does not hold up the cards drawn meanwhile on the main thread.
-// Drawn straight into the pixmap's own pixels, a window-sized picture needs
-// no second buffer (new memory costs its first writing on some systems).
+// does not hold up the cards drawn meanwhile on the main thread. It is drawn
+// straight into the pixmap's own pixels, so a window-sized picture needs no
+// second buffer (new memory costs its first writing on some systems).
 bool RenderBackground(const Parsed& parsed, int pixelWidth, int pixelHeight, Pixmap& out) {
   const int stride = pixelWidth * 4;
   if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pixelWidth) != stride) return false;
