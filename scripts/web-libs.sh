@@ -75,7 +75,10 @@ step() {  # name command... (output to the log; its tail on failure)
   local name=$1 started=$SECONDS
   shift
   echo "web-libs: $name" >&2
-  if ! "$@" >>"$log" 2>&1; then
+  # Run apart with errexit on: inside an if's condition bash would ignore it in
+  # the step's functions, and a failed command before their last one would pass.
+  (set -e; "$@") >>"$log" 2>&1 &
+  if ! wait $!; then
     echo "web-libs: $name failed; the end of $log:" >&2
     tail -30 "$log" >&2
     exit 1
@@ -189,8 +192,19 @@ text = (text[:start] + "static cairo_status_t\n_cpf_spline_point (void *closure,
         "const cairo_slope_t *tangent)\n{\n    cpf_t *cpf = closure;\n    return cpf->line_to (cpf->closure, point);\n}\n\n"
         + text[start:])
 path.write_text(text)
-left = [p.name for p in src.glob("*.c") if "(cairo_spline_add_point_func_t)" in p.read_text()]
+# What is left is cast from a function of the callback's own three arguments.
+left = [p.name for p in src.glob("*.c")
+        if re.search(r"\(cairo_spline_add_point_func_t\)\s*(?!_cairo_stroker_spline_to\b)\w", p.read_text())]
 assert not left, left
+# A function that calls setjmp makes each of its own calls through the
+# runtime's JavaScript (that is how a longjmp finds it). The antialiasing
+# scan converter's whole sweep was inlined into such a function, so every call
+# it made went out to JavaScript and back; kept apart, only the one call does.
+path = src / "cairo-tor-scan-converter.c"
+text = path.read_text()
+text, n = re.subn(r"\nI void\nglitter_scan_converter_render\(", "\nI __attribute__((noinline)) void\nglitter_scan_converter_render(", text)
+assert n == 1
+path.write_text(text)
 EOF
 }
 
@@ -198,7 +212,7 @@ build_cairo() {
   local src
   src=$(unpack cairo_1.16.0.orig.tar.xz)
   cp "$work/config.sub.new" "$src/build/config.sub"
-  patch_cairo "$src"
+  patch_cairo "$src" &&
   CFLAGS="$CFLAGS -DCAIRO_NO_MUTEX=1" ax_cv_c_float_words_bigendian=no configure_lib "$src" src \
     --enable-ft --enable-fc --enable-png --disable-xlib --disable-xlib-xrender --disable-xcb --disable-xcb-shm \
     --disable-quartz --disable-win32 --disable-gl --disable-glesv2 --disable-glesv3 --disable-egl --disable-glx \

@@ -1,11 +1,11 @@
 #!/bin/sh
 # Installs what the browser build needs on Debian 12 (emscripten, binaryen,
-# chromium, gperf, dpkg-dev, npm) and adds a deb-src entry beside the
+# chromium, gperf, dpkg-dev, fonttools, npm) and adds a deb-src entry beside the
 # machine's own so apt-get can fetch the libraries' source packages.
 # Needs root (directly, or through sudo).
 set -eu
 
-packages="emscripten binaryen chromium gperf dpkg-dev python3 imagemagick xvfb xauth"
+packages="emscripten binaryen chromium gperf dpkg-dev fonttools python3 imagemagick xvfb xauth"
 # npm from Debian unless the machine's node already brings one.
 command -v npm >/dev/null 2>&1 || packages="$packages npm"
 if [ "$(id -u)" = 0 ]; then sudo=; else sudo=sudo; fi

@@ -571,6 +571,14 @@ TEST(SpriteCache, SolidPicturesAreCopiedAndFadedOnesStillBlend) {
   ASSERT_TRUE(solid.texture && holed.texture);
   EXPECT_TRUE(solid.opaque);
   EXPECT_FALSE(holed.opaque);
+  // The software renderer copies a solid picture in the window's format, without alpha.
+  auto format = [](SDL_Texture* texture) {
+    Uint32 f = 0;
+    SDL_QueryTexture(texture, &f, nullptr, nullptr, nullptr);
+    return f;
+  };
+  EXPECT_EQ(format(solid.texture), static_cast<Uint32>(SDL_PIXELFORMAT_RGB888));
+  EXPECT_EQ(format(holed.texture), static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888));
 
   drawOnRed(solid, 255, {0, 0, 20, 10});
   EXPECT_EQ(target.Pixel(0, 0), kBlue);

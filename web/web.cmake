@@ -59,12 +59,29 @@ target_link_options(gin-rummy PRIVATE
   --pre-js ${CMAKE_SOURCE_DIR}/web/pre.js --preload-file ${CMAKE_BINARY_DIR}/fonts@/fonts)
 set_property(TARGET gin-rummy APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
 # The fonts and the fontconfig file the page packs (fontconfig finds "DejaVu Sans" in /fonts).
+# Each face keeps the characters of Latin text, punctuation, arrows and symbols
+# (the suits among them), with its outlines, hinting and layout tables as they
+# are: about a seventh of the whole face. The page then downloads 1.2 MB less,
+# and the text shaper reads far smaller tables when the first label is drawn.
+# The old-style kerning table is left out: the cut face's default script lists
+# no kerning of its own, and the shaper would then kern from that table, which
+# it does not do with the whole face on the desktop.
+find_program(GINRUMMY_PYFTSUBSET pyftsubset REQUIRED)
+set(WEB_FONT_CHARACTERS "U+0020-007E,U+00A0-017F,U+2000-206F,U+20A0-20CF,U+2190-21FF,U+2212,U+25A0-25FF,U+2660-2667,U+2713-2718,U+FE00-FE0F,U+FFFD")
+set(WEB_FONTS)
+foreach(face DejaVuSans DejaVuSans-Bold)
+  list(APPEND WEB_FONTS ${CMAKE_BINARY_DIR}/fonts/${face}.ttf)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/fonts/${face}.ttf
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fonts
+    COMMAND ${GINRUMMY_PYFTSUBSET} ${GINRUMMY_WEB_FONTS}/${face}.ttf --unicodes=${WEB_FONT_CHARACTERS}
+      --layout-features=* --drop-tables= --name-IDs=* --name-languages=* --notdef-outline
+      --glyph-names --output-file=${CMAKE_BINARY_DIR}/fonts/${face}.ttf
+    DEPENDS ${GINRUMMY_WEB_FONTS}/${face}.ttf VERBATIM)
+endforeach()
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/fonts/fonts.conf
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fonts
-  COMMAND ${CMAKE_COMMAND} -E copy ${GINRUMMY_WEB_FONTS}/DejaVuSans.ttf ${GINRUMMY_WEB_FONTS}/DejaVuSans-Bold.ttf
-    ${CMAKE_BINARY_DIR}/fonts/
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/fonts.conf ${CMAKE_BINARY_DIR}/fonts/fonts.conf
-  DEPENDS ${CMAKE_SOURCE_DIR}/web/fonts.conf)
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/fonts.conf ${WEB_FONTS})
 add_custom_target(web-fonts DEPENDS ${CMAKE_BINARY_DIR}/fonts/fonts.conf)
 add_dependencies(gin-rummy web-fonts)
 set_property(TARGET gin-rummy APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/fonts/fonts.conf)

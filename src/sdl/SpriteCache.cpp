@@ -48,7 +48,11 @@ void SetOpaqueBlend(SDL_Texture* texture, uint8_t alpha) {
 }
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, Rasterizer rasterizer, size_t byteBudget)
-    : renderer_(renderer), rasterizer_(std::move(rasterizer)), budget_(byteBudget) {}
+    : renderer_(renderer), rasterizer_(std::move(rasterizer)), budget_(byteBudget) {
+  SDL_RendererInfo info{};
+  if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE))
+    opaqueFormat_ = SDL_PIXELFORMAT_ARGB8888;
+}
 
 SpriteCache::~SpriteCache() {
   if (worker_.joinable()) {
@@ -97,12 +101,14 @@ bool SpriteCache::Rasterize(const std::string& handle, PixelSize size, std::vect
   return false;
 }
 
-// An opaque picture (a table's background) goes in the window's own format,
-// without alpha, and is copied rather than blended: on SDL's software
-// renderer that is a plain copy, and its scaling needs no intermediate picture.
+// An opaque picture (a table's background) is copied rather than blended.
+// SDL's software renderer takes it in the window's own format, without alpha:
+// then that is a plain copy, and its scaling needs no intermediate picture. A
+// GPU renderer keeps the format of the other pictures, as each format is drawn
+// by a shader of its own, which a page compiles while its first frame waits.
 // The pixels are the same either way, as a solid pixel blends to itself.
 SDL_Texture* SpriteCache::NewTexture(PixelSize size, bool opaque) {
-  SDL_Texture* tex = SDL_CreateTexture(renderer_, opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
+  SDL_Texture* tex = SDL_CreateTexture(renderer_, opaque ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
                                        SDL_TEXTUREACCESS_STATIC, size.w, size.h);
   if (tex) SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   return tex;

@@ -135,6 +135,7 @@ class SpriteCache {
   static void TrimHeap();
 
   SDL_Renderer* renderer_;
+  Uint32 opaqueFormat_ = SDL_PIXELFORMAT_RGB888;  // of solid pictures (see NewTexture)
   Rasterizer rasterizer_;
   size_t budget_;
   size_t bytes_ = 0;
