@@ -247,6 +247,17 @@ TEST(ArtSkins, PicturesAreDistinct) {
     add(std::string("badge/") + badge, 150, 48);
 }
 
+// A background is drawn straight into its pixels without unpremultiplying,
+// and is copied rather than blended: that holds only while every pixel is solid.
+TEST(ArtBackgrounds, EveryPixelIsOpaque) {
+  for (int i = 0; i < art::BackgroundCount(); ++i) {
+    const art::Pixmap pixmap = Render("bg/" + std::to_string(i), 97, 61);
+    ASSERT_EQ(pixmap.pixels.size(), 97u * 61u);
+    EXPECT_TRUE(std::all_of(pixmap.pixels.begin(), pixmap.pixels.end(), [](uint32_t p) { return Alpha(p) == 255; }))
+        << "bg/" << i;
+  }
+}
+
 TEST(ArtCards, CardsHaveRoundedTransparentCornersAndAnOpaqueBody) {
   for (const char* handle : {"face/0/Heart/A", "face/1/Spade/K", "face/2/Club/10", "back/0", "back/3"}) {
     const art::Pixmap pixmap = Render(handle, 100, 140);

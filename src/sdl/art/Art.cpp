@@ -208,7 +208,8 @@ namespace {
 // font): it is drawn without the lock, so a full-window felt made on a worker
 // does not hold up the cards drawn meanwhile on the main thread. It is drawn
 // straight into the pixmap's own pixels, so a window-sized picture needs no
-// second buffer (new memory costs its first writing on some systems).
+// second buffer (new memory costs its first writing on some systems). The
+// felt paints every pixel opaque, so its colours are already straight.
 bool RenderBackground(const Parsed& parsed, int pixelWidth, int pixelHeight, Pixmap& out) {
   const int stride = pixelWidth * 4;
   if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pixelWidth) != stride) return false;
@@ -225,12 +226,8 @@ bool RenderBackground(const Parsed& parsed, int pixelWidth, int pixelHeight, Pix
     cairo_surface_flush(surface);
   }
   cairo_surface_destroy(surface);
-  if (!drawn) {
-    out = Pixmap{};
-    return false;
-  }
-  for (uint32_t& p : out.pixels) p = Unpremultiplied(p);
-  return true;
+  if (!drawn) out = Pixmap{};
+  return drawn;
 }
 
 bool SizeAllowed(int pixelWidth, int pixelHeight) {
