@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libraries the browser build links (zlib, libpng, expat, freetype,
-# harfbuzz, pixman, fontconfig, cairo, SDL2, SDL2_ttf, nettle) to WebAssembly, static,
+# pixman, fontconfig, cairo, SDL2, SDL2_ttf, nettle) to WebAssembly, static,
 # into one prefix, from Debian's source packages. The prefix is kept between
 # runs and keyed on this script's hash and the compiler's version, so a change
 # here builds a fresh one; the last line printed is the prefix's path.
@@ -34,7 +34,6 @@ packages=(
   "libpng1.6=1.6.39-2 libpng1.6_1.6.39.orig.tar.gz"
   "expat=2.5.0-1 expat_2.5.0.orig.tar.gz"
   "freetype=2.12.1+dfsg-5+deb12u4 freetype_2.12.1+dfsg.orig.tar.xz"
-  "harfbuzz=6.0.0+dfsg-3 harfbuzz_6.0.0+dfsg.orig.tar.xz"
   "pixman=0.42.2-1 pixman_0.42.2.orig.tar.gz"
   "fontconfig=2.14.1-4 fontconfig_2.14.1.orig.tar.xz"
   "cairo=1.16.0-7 cairo_1.16.0.orig.tar.xz"
@@ -127,13 +126,6 @@ build_freetype() {
   # zlib from the prefix: freetype's own copy would export the same names.
   cmake_lib "$src" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_PNG=ON \
     -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a"
-}
-
-build_harfbuzz() {
-  local src
-  src=$(unpack harfbuzz_6.0.0+dfsg.orig.tar.xz)
-  cmake_lib "$src" -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF \
-    -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF -DHB_BUILD_TESTS=OFF
 }
 
 build_pixman() {
@@ -239,11 +231,17 @@ build_sdl2() {
   cmake_lib "$src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
 }
 
+# SDL2_ttf lays out text with FreeType alone here, without a text shaper. The
+# game's texts are its own: Latin with a few symbols. The desktop's shaper
+# kerns none of it (the face's default script lists no Latin kerning), and the
+# page's font has no old-style kerning table (web/web.cmake), so the labels come
+# out the same, pixel for pixel. A shaper would cost the page 0.7 MB of code
+# and some 10 ms of setting itself up as its first labels are drawn.
 build_sdl2_ttf() {
   local src
   src=$(unpack libsdl2-ttf_2.20.1+dfsg.orig.tar.xz)
-  cmake_lib "$src" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON -DSDL2TTF_INSTALL=ON \
-    -DSDL2_DIR="$prefix/lib/cmake/SDL2" -Dharfbuzz_DIR="$prefix/lib/cmake/harfbuzz" -DCMAKE_THREAD_LIBS_INIT=
+  cmake_lib "$src" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_INSTALL=ON \
+    -DSDL2_DIR="$prefix/lib/cmake/SDL2" -DCMAKE_THREAD_LIBS_INIT=
 }
 
 # The JSON library is header-only: Debian's own headers and CMake package serve.
@@ -271,7 +269,6 @@ step zlib build_zlib
 step libpng build_libpng
 step expat build_expat
 step freetype build_freetype
-step harfbuzz build_harfbuzz
 step pixman build_pixman
 step fontconfig build_fontconfig
 step cairo build_cairo

@@ -18,10 +18,10 @@ add_compile_options(-Wall -Wextra -Wpedantic -Wno-deprecated-experimental-corout
 find_package(SDL2 2.26 REQUIRED CONFIG)
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(CAIRO REQUIRED cairo-ft cairo-png cairo fontconfig harfbuzz)
+pkg_check_modules(CAIRO REQUIRED cairo-ft cairo-png cairo fontconfig)
 # The static archives in link order (a library before those it uses).
 set(WEB_LIBRARIES)
-foreach(lib SDL2_ttf cairo pixman-1 fontconfig expat harfbuzz freetype png16 z nettle)
+foreach(lib SDL2_ttf cairo pixman-1 fontconfig expat freetype png16 z nettle)
   set(archive ${GINRUMMY_WEB_PREFIX}/lib/lib${lib}.a)
   if(NOT EXISTS ${archive})
     message(FATAL_ERROR "${archive} is missing: rebuild the prefix with scripts/web-libs.sh")
@@ -61,11 +61,10 @@ set_property(TARGET gin-rummy APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/w
 # The fonts and the fontconfig file the page packs (fontconfig finds "DejaVu Sans" in /fonts).
 # Each face keeps the characters of Latin text, punctuation, arrows and symbols
 # (the suits among them), with its outlines, hinting and layout tables as they
-# are: about a seventh of the whole face. The page then downloads 1.2 MB less,
-# and the text shaper reads far smaller tables when the first label is drawn.
-# The old-style kerning table is left out: the cut face's default script lists
-# no kerning of its own, and the shaper would then kern from that table, which
-# it does not do with the whole face on the desktop.
+# are: about a seventh of the whole face, and the page downloads 1.2 MB less.
+# The old-style kerning table is left out: the page lays text out with FreeType
+# alone (scripts/web-libs.sh), which kerns from that table, while the desktop's
+# text shaper does not kern Latin text with these faces.
 find_program(GINRUMMY_PYFTSUBSET pyftsubset REQUIRED)
 set(WEB_FONT_CHARACTERS "U+0020-007E,U+00A0-017F,U+2000-206F,U+20A0-20CF,U+2190-21FF,U+2212,U+25A0-25FF,U+2660-2667,U+2713-2718,U+FE00-FE0F,U+FFFD")
 set(WEB_FONTS)
