@@ -4,10 +4,15 @@
 // first frame, in ms since the navigation), and the demo's frame rate from the
 // game's own --debug statistics.
 // Usage: node measure.mjs URL [LOADS] [DEMO_SECONDS]
+// WEB_MEASURE_DESKTOP names the desktop game: it is started once before each of
+// those loads (scripts/web-measure.sh --desktop-once), and its first frame is
+// given beside the page's, as is their ratio.
 // WEB_MEASURE_JS_FLAGS passes flags to the browser's JavaScript engine, to see
 // how its compiling moves the figures (--no-wasm-lazy-compilation compiles the
 // whole .wasm before the program starts instead of each function at its first call).
+import {execFileSync} from 'node:child_process';
 import {createRequire} from 'node:module';
+import {fileURLToPath} from 'node:url';
 
 const require = createRequire(import.meta.url);
 const {chromium} = require('playwright-core');
@@ -23,9 +28,14 @@ const browser = await chromium.launch({
       process.env.WEB_MEASURE_JS_FLAGS ? ['--js-flags=' + process.env.WEB_MEASURE_JS_FLAGS] : []),
 });
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const desktopScript = fileURLToPath(new URL('../../scripts/web-measure.sh', import.meta.url));
 try {
-  const fromMain = [], fromNavigation = [];
+  const fromMain = [], fromNavigation = [], desktop = [];
   for (let i = 0; i < Number(loadsArg); ++i) {
+    if (process.env.WEB_MEASURE_DESKTOP) {
+      const ms = Number(execFileSync(desktopScript, ['--desktop-once', process.env.WEB_MEASURE_DESKTOP]).toString());
+      if (ms > 0) desktop.push(ms);
+    }
     const context = await browser.newContext({viewport: {width: 1280, height: 720}});
     const page = await context.newPage();
     await page.goto(url);
@@ -39,6 +49,15 @@ try {
               fromMain.map((v) => v.toFixed(0)).join(', '));
   console.log(`first frame after the navigation:      median ${median(fromNavigation).toFixed(0)} ms of ` +
               fromNavigation.map((v) => v.toFixed(0)).join(', '));
+  if (desktop.length === fromMain.length && desktop.length > 0) {
+    const ratios = fromMain.map((v, i) => v / desktop[i]);
+    console.log(`the desktop game's, started before each: median ${median(desktop).toFixed(0)} ms of ` +
+                desktop.map((v) => v.toFixed(0)).join(', '));
+    console.log(`page / desktop from the program's start:  median ${median(ratios).toFixed(2)} of ` +
+                ratios.map((v) => v.toFixed(2)).join(', '));
+  } else if (process.env.WEB_MEASURE_DESKTOP) {
+    console.log('the desktop game logged no first frame: no ratio');
+  }
 
   {
     const context = await browser.newContext({viewport: {width: 1280, height: 720}});
