@@ -104,8 +104,8 @@ bool SpriteCache::Rasterize(const std::string& handle, PixelSize size, std::vect
 // An opaque picture (a table's background) is copied rather than blended.
 // SDL's software renderer takes it in the window's own format, without alpha:
 // then that is a plain copy, and its scaling needs no intermediate picture. A
-// GPU renderer keeps the format of the other pictures, as each format is drawn
-// by a shader of its own, which a page compiles while its first frame waits.
+// GPU renderer keeps the format of the other pictures: it draws each format
+// with a shader program of its own, which a page makes while its first frame waits.
 // The pixels are the same either way, as a solid pixel blends to itself.
 SDL_Texture* SpriteCache::NewTexture(PixelSize size, bool opaque) {
   SDL_Texture* tex = SDL_CreateTexture(renderer_, opaque ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
