@@ -10,7 +10,8 @@ if [[ ${1:-} == --desktop-once ]]; then
   data=$(mktemp -d)
   trap 'rm -rf "$data"' EXIT
   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" "$2" --data-dir "$data" --frames 3 >/dev/null 2>&1 || true
-  sed -n 's/.*first frame presented \([0-9.]*\) ms.*/\1/p' "$data/gin-rummy.log" | head -1
+  # Nothing printed when the game logged no first frame.
+  sed -n 's/.*first frame presented \([0-9.]*\) ms.*/\1/p' "$data/gin-rummy.log" 2>/dev/null | head -1 || true
   exit 0
 fi
 
