@@ -51,6 +51,11 @@ target_link_options(gin-rummy PRIVATE
   # SDL's renderer needs no WebGL extension: enabling each one the browser
   # offers (some forty) cost about 45 ms of the start.
   -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
+  # The browser compiles each function at its first call. Merged into their
+  # one caller, the set-up's functions made callers of 30-80 KB (main, the
+  # scene's builder, the frame), compiled whole with the branches a start never
+  # takes; the first frame came some 25 ms later. Small ones still merge.
+  -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=200
   -lidbfs.js -sFORCE_FILESYSTEM=1 "-sEXPORTED_FUNCTIONS=['_main','_ginrummy_back','_ginrummy_find','_ginrummy_page_visible']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall']"
   # SDL's audio resumes the page's sound on the first click or key through these

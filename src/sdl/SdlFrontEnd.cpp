@@ -325,6 +325,15 @@ bool SdlFrontEnd::Open(std::string& error) {
     std::vector<uint32_t> px(16 * 16, 0xffffffffu);
     SDL_UpdateTexture(white_, nullptr, px.data(), 16 * 4);
     SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    // A GPU renderer builds a shader program at its first use and then waits
+    // for all it has been handed before: with the first pictures queued that
+    // was some 7 ms of a page's start. One dot, filled and copied, builds the
+    // two programs the frames use while nothing is queued. The first frame
+    // covers it (the felt, or the clear).
+    SDL_FRect dot{0, 0, 1, 1};
+    SDL_RenderFillRectF(renderer_, &dot);
+    SDL_RenderCopyF(renderer_, white_, nullptr, &dot);
+    SDL_RenderFlush(renderer_);
   }
   sprites_ = std::make_unique<frontend::SpriteCache>(renderer_, RasterizeArt);
   sprites_->SetWakeUp(wakeUp);
