@@ -204,7 +204,7 @@ build_cairo() {
   local src
   src=$(unpack cairo_1.16.0.orig.tar.xz)
   cp "$work/config.sub.new" "$src/build/config.sub"
-  patch_cairo "$src" &&
+  patch_cairo "$src"
   CFLAGS="$CFLAGS -DCAIRO_NO_MUTEX=1" ax_cv_c_float_words_bigendian=no configure_lib "$src" src \
     --enable-ft --enable-fc --enable-png --disable-xlib --disable-xlib-xrender --disable-xcb --disable-xcb-shm \
     --disable-quartz --disable-win32 --disable-gl --disable-glesv2 --disable-glesv3 --disable-egl --disable-glx \
@@ -227,7 +227,7 @@ patch_sdl2() {
 build_sdl2() {
   local src
   src=$(unpack libsdl2_2.26.5+dfsg.orig.tar.gz)
-  patch_sdl2 "$src" &&
+  patch_sdl2 "$src"
   cmake_lib "$src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
 }
 
