@@ -865,6 +865,43 @@ TEST(TextRenderer, DropUnusedKeepsTheLastFramesLabelsOnly) {
   EXPECT_GT(again.h, 0);
 }
 
+// A frame out of time draws a label made at another size, scaled to this one,
+// and keeps it; a label made at no size is made all the same.
+TEST(TextRenderer, AnotherSizeStandsInScaledOnlyWhenAsked) {
+  SoftwareTarget target;
+  std::string font = art::FindFontFile("DejaVu Sans", false);
+  ASSERT_FALSE(font.empty()) << "the DejaVu fonts are part of the set-up";
+  TextRenderer text(target.renderer, font, "");
+  ASSERT_TRUE(text.ok()) << text.error();
+  text.BeginFrame();
+  auto small = text.Get("PASS", 20, false, Color::White(), 1000, HAlign::Left);
+  auto large = text.Get("PASS", 60, false, Color::White(), 1000, HAlign::Left);
+  text.EndFrame();
+  ASSERT_NE(small.texture, nullptr);
+
+  text.BeginFrame();  // the window at a new size, no time left
+  auto standIn = text.Get("PASS", 30, false, Color::White(), 1000, HAlign::Left, true);
+  EXPECT_FALSE(standIn.exact);
+  EXPECT_EQ(standIn.texture, small.texture);  // the nearer size
+  EXPECT_NEAR(standIn.w, small.w * 1.5, 1);
+  EXPECT_NEAR(standIn.h, small.h * 1.5, 1);
+  auto fresh = text.Get("HINT", 30, false, Color::White(), 1000, HAlign::Left, true);
+  EXPECT_TRUE(fresh.exact);
+  EXPECT_NE(fresh.texture, nullptr);
+  text.EndFrame();
+  EXPECT_EQ(text.textureCount(), 3u);
+  text.DropUnused();  // the stand-in was drawn: it stays, the unused size goes
+  EXPECT_EQ(text.textureCount(), 2u);
+
+  text.BeginFrame();  // time again: the label is made at its size
+  auto made = text.Get("PASS", 30, false, Color::White(), 1000, HAlign::Left);
+  EXPECT_TRUE(made.exact);
+  EXPECT_NE(made.texture, small.texture);
+  EXPECT_NE(made.texture, large.texture);
+  EXPECT_EQ(text.Get("PASS", 30, false, Color::White(), 1000, HAlign::Left, true).texture, made.texture);
+  text.EndFrame();
+}
+
 // ---------- the window loop on SDL's dummy video driver ----------
 
 struct Probe : Behaviour {

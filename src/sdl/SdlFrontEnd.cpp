@@ -527,7 +527,7 @@ void SdlFrontEnd::DrawSprite(const DrawItem& item, const CanvasMapping& map, boo
     SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -item.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
-void SdlFrontEnd::DrawText(const DrawItem& item, const CanvasMapping& map) {
+void SdlFrontEnd::DrawText(const DrawItem& item, const CanvasMapping& map, bool& complete) {
   if (!text_->ok()) return;
   PixelRect p = map.ToPixels(item.rect);
   if (p.w < 0) {
@@ -543,7 +543,9 @@ void SdlFrontEnd::DrawText(const DrawItem& item, const CanvasMapping& map) {
   int column = static_cast<int>(item.alignment) % 3;  // left, centre, right
   int row = static_cast<int>(item.alignment) / 3;     // upper, middle, lower
   auto halign = column == 0 ? frontend::HAlign::Left : column == 1 ? frontend::HAlign::Center : frontend::HAlign::Right;
-  auto label = text_->Get(item.text, px, item.bold, item.color, std::max(1, static_cast<int>(p.w)), halign);
+  auto label = text_->Get(item.text, px, item.bold, item.color, std::max(1, static_cast<int>(p.w)), halign,
+                          sprites_->BudgetSpent());
+  if (!label.exact) complete = false;
   if (!label.texture) return;
   float x = column == 0 ? p.x : column == 1 ? p.x + (p.w - label.w) / 2 : p.x + p.w - label.w;
   float y = row == 0 ? p.y : row == 1 ? p.y + (p.h - label.h) / 2 : p.y + p.h - label.h;
@@ -616,8 +618,10 @@ bool SdlFrontEnd::Draw(const Scene& scene, const std::vector<DrawItem>& items, d
     if (currentClip && map.ToClip(*currentClip).w * map.ToClip(*currentClip).h == 0) continue;
     if (item.kind == DrawItem::Kind::Text) {
       const double t0 = Now();
-      DrawText(item, map);
-      textSeconds_ += Now() - t0;
+      DrawText(item, map, complete);
+      const double spent = Now() - t0;
+      textSeconds_ += spent;
+      sprites_->Charge(spent);
     } else
       DrawSprite(item, map, complete);
   }
@@ -888,8 +892,11 @@ bool SdlFrontEnd::PresentIfChanged(Scene& scene, LoopState& loop, bool shoot,
   const bool changed = !loop.havePresented || fingerprint != loop.presented;
   loop.moving = changed;
   if (!changed && !loop.forcePresent && !loop.incomplete && !shoot) return true;
-  // The first frame and a screenshot are drawn whole; later frames keep to the budget.
+  // The first frame and a screenshot are drawn whole; later frames keep to the
+  // budget. The first frame at a new size also pays for the window's new
+  // surface, so it makes the least: the rest stands in scaled for a frame or two.
   const double budget = (!loop.firstDone || shoot) ? 1e9
+                        : loop.sizeChanged         ? kLeastRasterBudget
                                                    : frontend::RasterBudget(loop.lastOtherWork, kFrameSeconds,
                                                                             kLeastRasterBudget, kRasterBudget);
   const double drawStart = Now();

@@ -105,7 +105,7 @@ class SdlFrontEnd {
   frontend::PixelRect SpriteRect(const DrawItem& item, const frontend::CanvasMapping& map) const;
   std::optional<size_t> CoveringItem(const std::vector<DrawItem>& items, const frontend::CanvasMapping& map) const;
   void DrawSprite(const DrawItem& item, const frontend::CanvasMapping& map, bool& complete);
-  void DrawText(const DrawItem& item, const frontend::CanvasMapping& map);
+  void DrawText(const DrawItem& item, const frontend::CanvasMapping& map, bool& complete);
   bool SaveScreenshot(std::string& error);
   double Now() const;
 

@@ -163,7 +163,7 @@ SpriteCache::Lookup SpriteCache::Get(const std::string& handle, PixelSize size) 
   }
   // A frame without a time limit (the first, a screenshot) makes everything at once.
   const bool large = static_cast<long>(size.w) * size.h >= kBackgroundPixels && frameBudget_ < 1;
-  if (nearest && (large || frameSpent_ >= frameBudget_)) {
+  if (nearest && (large || BudgetSpent())) {
     if (large) Request(handle, size);
     asked_.insert({handle, {size.w, size.h}});
     nearest->lastUsed = frame_;

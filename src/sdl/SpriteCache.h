@@ -70,6 +70,10 @@ class SpriteCache {
   // Starts a frame at real time `now` (seconds).
   void BeginFrame(double rasterBudgetSeconds, double now = 0);
   Lookup Get(const std::string& handle, PixelSize size);
+  // The frame's time for making pictures is shared with its labels: what they
+  // took counts against it, and once it is spent they stand in too.
+  void Charge(double seconds) { frameSpent_ += seconds; }
+  bool BudgetSpent() const { return frameSpent_ >= frameBudget_; }
   // Asks the worker for a picture this frame does not draw but a later one
   // will (hidden behind the screen on top); nothing when it is made or asked for.
   void Prefetch(const std::string& handle, PixelSize size);

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <iterator>
+#include <set>
 #include <vector>
 
 #include "engine/Log.h"
@@ -32,7 +36,8 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer, std::string regularFont, std:
 }
 
 TextRenderer::~TextRenderer() {
-  for (auto& [key, e] : labels_) SDL_DestroyTexture(e.label.texture);
+  for (auto& [key, sizes] : labels_)
+    for (Entry& e : sizes) SDL_DestroyTexture(e.label.texture);
   for (auto& [key, f] : fonts_) TTF_CloseFont(f.font);
   if (TTF_WasInit()) TTF_Quit();
 }
@@ -58,19 +63,51 @@ TTF_Font* TextRenderer::Font(int pixelSize, bool bold) {
 }
 
 TextRenderer::Label TextRenderer::Get(const std::string& text, int pixelSize, bool bold, Color base, int wrapWidth,
-                                      HAlign align) {
+                                      HAlign align, bool mayStandIn) {
   if (!ok_ || pixelSize < 1 || text.empty()) return {};
   pixelSize = std::min(pixelSize, 1000);
   std::string key = text;
   key += '\0';
-  key += std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(Byte(base.r)) + "," +
-         std::to_string(Byte(base.g)) + "," + std::to_string(Byte(base.b)) + "," + std::to_string(wrapWidth) + "," +
-         std::to_string(static_cast<int>(align));
-  if (auto it = labels_.find(key); it != labels_.end()) {
-    it->second.lastUsed = frame_;
-    return it->second.label;
+  key += std::string(bold ? "b" : "r") + std::to_string(Byte(base.r)) + "," + std::to_string(Byte(base.g)) + "," +
+         std::to_string(Byte(base.b)) + "," + std::to_string(static_cast<int>(align));
+  std::vector<Entry>& sizes = labels_[key];
+  auto distance = [&](const Entry& e) {
+    return std::make_pair(std::abs(e.pixelSize - pixelSize), std::abs(e.wrapWidth - wrapWidth));
+  };
+  Entry* nearest = nullptr;
+  for (Entry& e : sizes) {
+    if (e.pixelSize == pixelSize && e.wrapWidth == wrapWidth) {
+      e.lastUsed = frame_;
+      return e.label;
+    }
+    if (!nearest || distance(e) < distance(*nearest)) nearest = &e;
+  }
+  if (mayStandIn && nearest) {
+    nearest->lastUsed = frame_;
+    Label scaled = nearest->label;
+    const double scale = static_cast<double>(pixelSize) / nearest->pixelSize;
+    scaled.w = static_cast<int>(std::lround(scaled.w * scale));
+    scaled.h = static_cast<int>(std::lround(scaled.h * scale));
+    scaled.exact = false;
+    return scaled;
   }
 
+  Entry entry;
+  entry.pixelSize = pixelSize;
+  entry.wrapWidth = wrapWidth;
+  entry.lastUsed = frame_;
+  entry.label = Make(text, pixelSize, bold, base, wrapWidth, align, entry.bytes);
+  bytes_ += entry.bytes;
+  ++count_;
+  sizes.push_back(entry);
+  return entry.label;
+}
+
+// Lays the label out and draws it into a new texture; an empty label when
+// there is nothing to draw or no font.
+TextRenderer::Label TextRenderer::Make(const std::string& text, int pixelSize, bool bold, Color base, int wrapWidth,
+                                       HAlign align, size_t& bytes) {
+  bytes = 0;
   TTF_Font* font = Font(pixelSize, bold);
   if (!font) return {};
   base.a = 1;
@@ -82,61 +119,60 @@ TextRenderer::Label TextRenderer::Get(const std::string& text, int pixelSize, bo
   TextBlock block = LayoutText(runs, wrapWidth, align, measure);
   const int lineSkip = std::max(1, TTF_FontLineSkip(font));
   const int w = block.width, h = std::max(TTF_FontHeight(font), lineSkip * block.lineCount());
+  if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return {};
 
-  Entry entry;
-  entry.lastUsed = frame_;
-  if (w > 0 && h > 0 && w <= 16384 && h <= 16384) {
-    std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-    for (const PlacedPiece& piece : block.pieces) {
-      SDL_Color c{Byte(piece.color.r), Byte(piece.color.g), Byte(piece.color.b), Byte(piece.color.a)};
-      SDL_Surface* s = TTF_RenderUTF8_Blended(font, piece.text.c_str(), c);
-      if (!s) continue;
-      if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(s);
-        s = converted;
-        if (!s) continue;
-      }
-      SDL_LockSurface(s);
-      BlendOver(pixels.data(), w, h, w, static_cast<const uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4, piece.x,
-                piece.line * lineSkip);
-      SDL_UnlockSurface(s);
+  std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  for (const PlacedPiece& piece : block.pieces) {
+    SDL_Color c{Byte(piece.color.r), Byte(piece.color.g), Byte(piece.color.b), Byte(piece.color.a)};
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font, piece.text.c_str(), c);
+    if (!s) continue;
+    if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+      SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
       SDL_FreeSurface(s);
+      s = converted;
+      if (!s) continue;
     }
-    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (tex) {
-      SDL_UpdateTexture(tex, nullptr, pixels.data(), w * 4);
-      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-      entry.label = {tex, w, h};
-      entry.bytes = pixels.size() * 4;
-    } else {
-      Debug::LogError(std::string("cannot create a text texture: ") + SDL_GetError());
-    }
+    SDL_LockSurface(s);
+    BlendOver(pixels.data(), w, h, w, static_cast<const uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4, piece.x,
+              piece.line * lineSkip);
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
   }
-  bytes_ += entry.bytes;
-  labels_[key] = entry;
-  return entry.label;
+  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!tex) {
+    Debug::LogError(std::string("cannot create a text texture: ") + SDL_GetError());
+    return {};
+  }
+  SDL_UpdateTexture(tex, nullptr, pixels.data(), w * 4);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  bytes = pixels.size() * 4;
+  return {tex, w, h};
 }
 
 void TextRenderer::Evict(bool unusedOnly) {
-  std::vector<std::pair<uint64_t, const std::string*>> old;
-  for (auto& [key, e] : labels_)
-    if (e.lastUsed < frame_) old.emplace_back(e.lastUsed, &key);
-  std::sort(old.begin(), old.end());
-  std::vector<std::string> doomed;
-  size_t bytes = bytes_, count = labels_.size();
-  for (auto& [used, key] : old) {
+  std::vector<std::pair<uint64_t, std::pair<const std::string*, const Entry*>>> old;
+  for (auto& [key, sizes] : labels_)
+    for (const Entry& e : sizes)
+      if (e.lastUsed < frame_) old.push_back({e.lastUsed, {&key, &e}});
+  std::sort(old.begin(), old.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  std::set<const Entry*> doomed;
+  size_t bytes = bytes_, count = count_;
+  for (auto& [used, which] : old) {
     if (!unusedOnly && bytes <= kByteBudget && count <= kMaxLabels) break;
-    const Entry& e = labels_.at(*key);
-    bytes -= e.bytes;
+    bytes -= which.second->bytes;
     --count;
-    doomed.push_back(*key);
+    doomed.insert(which.second);
   }
-  for (auto& key : doomed) {
-    auto it = labels_.find(key);
-    SDL_DestroyTexture(it->second.label.texture);
-    bytes_ -= it->second.bytes;
-    labels_.erase(it);
+  for (auto it = labels_.begin(); it != labels_.end();) {
+    std::vector<Entry>& sizes = it->second;
+    for (size_t i = sizes.size(); i-- > 0;) {  // from the back: the ones before stay where they are
+      if (!doomed.count(&sizes[i])) continue;
+      SDL_DestroyTexture(sizes[i].label.texture);
+      bytes_ -= sizes[i].bytes;
+      --count_;
+      sizes.erase(sizes.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    it = sizes.empty() ? labels_.erase(it) : std::next(it);
   }
 }
 

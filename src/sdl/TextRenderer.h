@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/Math.h"
 #include "sdl/TextLayout.h"
@@ -15,7 +16,9 @@ namespace frontend {
 // Labels through SDL_ttf: rich-text runs coloured per run, wrapped to a width,
 // each distinct label kept as one texture. The label's own colour is baked
 // in at full opacity; the caller applies the label's alpha when drawing, so
-// a fade does not make a new texture every frame.
+// a fade does not make a new texture every frame. Like the pictures, a label
+// can stand in scaled at a size it was not made for while a frame has no
+// time left to make it (the first frames after a resize).
 class TextRenderer {
  public:
   TextRenderer(SDL_Renderer* renderer, std::string regularFont, std::string boldFont);
@@ -29,22 +32,31 @@ class TextRenderer {
 
   struct Label {
     SDL_Texture* texture = nullptr;
-    int w = 0, h = 0;
+    int w = 0, h = 0;    // the size to draw it at
+    bool exact = true;   // false: the label of another size, scaled to this one
   };
-  Label Get(const std::string& text, int pixelSize, bool bold, Color base, int wrapWidth, HAlign align);
+  // The label at this size; with `mayStandIn`, one not made at this size but
+  // made at another is not made: the nearest size is returned scaled instead.
+  Label Get(const std::string& text, int pixelSize, bool bold, Color base, int wrapWidth, HAlign align,
+            bool mayStandIn = false);
 
   void BeginFrame() { ++frame_; }
   void EndFrame();    // keeps the cache within its budget
   void DropUnused();  // every label and font the last frame did not use
-  size_t textureCount() const { return labels_.size(); }
+  size_t textureCount() const { return count_; }
 
  private:
   TTF_Font* Font(int pixelSize, bool bold);
+  // One size of a label: its text, weight, colour and alignment are the key
+  // of the list it is in.
   struct Entry {
+    int pixelSize = 0, wrapWidth = 0;
     Label label;
     size_t bytes = 0;
     uint64_t lastUsed = 0;
   };
+  Label Make(const std::string& text, int pixelSize, bool bold, Color base, int wrapWidth, HAlign align,
+             size_t& bytes);
   void Evict(bool unusedOnly);
 
   SDL_Renderer* renderer_;
@@ -52,8 +64,8 @@ class TextRenderer {
   bool ok_ = false;
   std::string error_;
   uint64_t frame_ = 0;
-  size_t bytes_ = 0;
-  std::unordered_map<std::string, Entry> labels_;
+  size_t bytes_ = 0, count_ = 0;
+  std::unordered_map<std::string, std::vector<Entry>> labels_;
   struct FontEntry {
     TTF_Font* font = nullptr;
     uint64_t lastUsed = 0;
