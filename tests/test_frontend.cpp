@@ -251,6 +251,33 @@ TEST(RasterSize, RoundsAndStaysWithinTheTextureLimit) {
   EXPECT_EQ(RasterSize(8000, 4000, 4096), (PixelSize{4096, 2048}));
 }
 
+// A picture in bands lands where the whole would: interior edges on whole
+// pixels, each band meeting the next, upside down when flipped.
+TEST(BandRect, BandsTileTheWholeWithoutGapsAndFlipWithIt) {
+  const PixelRect dst{10.25f, 20.5f, 300, 101.3f};
+  EXPECT_EQ(BandRect(dst, 700, 0, 700, false), dst);  // one band: the picture itself
+  EXPECT_EQ(BandRect(dst, 700, 0, 700, true), dst);
+  for (bool flip : {false, true}) {
+    const std::vector<std::pair<int, int>> bands{{0, 250}, {250, 250}, {500, 200}};
+    std::vector<PixelRect> parts;
+    for (auto [top, count] : bands) parts.push_back(BandRect(dst, 700, top, count, flip));
+    if (flip) std::reverse(parts.begin(), parts.end());  // the last rows come first
+    EXPECT_FLOAT_EQ(parts.front().y, dst.y);
+    EXPECT_FLOAT_EQ(parts.back().y + parts.back().h, dst.y + dst.h);
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+      EXPECT_FLOAT_EQ(parts[i].y + parts[i].h, parts[i + 1].y);
+      EXPECT_FLOAT_EQ(parts[i + 1].y, std::round(parts[i + 1].y));
+    }
+    for (const PixelRect& part : parts) {
+      EXPECT_FLOAT_EQ(part.x, dst.x);
+      EXPECT_FLOAT_EQ(part.w, dst.w);
+    }
+  }
+  // Rows 0-249 of 700 at the top unflipped, at the bottom flipped.
+  EXPECT_FLOAT_EQ(BandRect(dst, 700, 0, 250, false).y, dst.y);
+  EXPECT_FLOAT_EQ(BandRect(dst, 700, 0, 250, true).y + BandRect(dst, 700, 0, 250, true).h, dst.y + dst.h);
+}
+
 TEST(RasterBudget, WhatTheLastFrameLeftOfTheFrameWithinItsBounds) {
   struct Case {
     double otherWork, expected;
@@ -654,15 +681,28 @@ TEST(SpriteCache, LargePicturesAreMadeOnTheWorkerWhileTheOldSizeStandsIn) {
   EXPECT_FALSE(cache.BackgroundBusy());
   EXPECT_EQ(art.made, 2);  // asked for in every frame, made once
 
-  // Every band arrived: the whole picture drawn into the target shows each row's colour.
-  SDL_SetRenderDrawColor(target.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(target.renderer);
+  // It arrived in bands, a texture each, that hold every row once and in order.
   cache.BeginFrame(0.006);
-  SDL_Texture* made = cache.Get("bg/0", large).texture;
+  auto made = cache.Get("bg/0", large);
   cache.EndFrame();
+  ASSERT_GT(made.bandCount, 1u);
+  EXPECT_EQ(made.rows, large.h);
+  int next = 0;
+  for (size_t i = 0; i < made.bandCount; ++i) {
+    const SpriteCache::Band& band = made.bands[i];
+    EXPECT_EQ(band.y, next);
+    int w = 0, h = 0;
+    SDL_QueryTexture(band.texture, nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, large.w);
+    EXPECT_EQ(h, band.h);
+    next += band.h;
+  }
+  EXPECT_EQ(next, large.h);
   for (int y : {0, 255, 600, 699}) {
-    SDL_Rect row{0, y, 1, 1}, dst{0, 0, 1, 1};
-    SDL_RenderCopy(target.renderer, made, &row, &dst);
+    const SpriteCache::Band* band = made.bands;
+    while (y >= band->y + band->h) ++band;
+    SDL_Rect row{0, y - band->y, 1, 1}, dst{0, 0, 1, 1};
+    SDL_RenderCopy(target.renderer, band->texture, &row, &dst);
     SDL_RenderFlush(target.renderer);
     EXPECT_EQ(target.Pixel(0, 0) & 0xffffff, BandedArt::RowColour(y) & 0xffffff) << "row " << y;
   }

@@ -96,6 +96,17 @@ int WaitMilliseconds(double seconds) {
   return static_cast<int>(std::ceil(seconds * 1000.0 - 1e-6));
 }
 
+PixelRect BandRect(const PixelRect& dst, int rows, int top, int count, bool flipVertical) {
+  auto edge = [&](int row) {
+    if (row <= 0) return dst.y;
+    if (row >= rows) return dst.y + dst.h;
+    return std::round(dst.y + dst.h * static_cast<float>(row) / static_cast<float>(rows));
+  };
+  const float y0 = flipVertical ? edge(rows - top - count) : edge(top);
+  const float y1 = flipVertical ? edge(rows - top) : edge(top + count);
+  return {dst.x, y0, dst.w, y1 - y0};
+}
+
 double RasterBudget(double otherWorkSeconds, double frameSeconds, double least, double most) {
   return std::clamp(frameSeconds - otherWorkSeconds, least, most);
 }

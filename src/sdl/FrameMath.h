@@ -46,6 +46,12 @@ struct PixelSize {
 };
 PixelSize RasterSize(float w, float h, int maxTexture);
 
+// Where rows [top, top + count) of a picture `rows` high land when the whole
+// picture is drawn at `dst`, upside down when `flipVertical`. Edges between
+// bands are whole pixels, so neighbouring bands meet without a gap or overlap;
+// the picture's own edges are dst's.
+PixelRect BandRect(const PixelRect& dst, int rows, int top, int count, bool flipVertical);
+
 // Seconds a frame may spend making pictures: what a frame of `frameSeconds`
 // leaves after the rest of the last frame's drawing and presenting
 // (`otherWorkSeconds`), between `least` (so that pictures still arrive) and

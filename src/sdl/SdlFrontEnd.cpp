@@ -477,18 +477,16 @@ void SdlFrontEnd::DrawSprite(const DrawItem& item, const CanvasMapping& map, boo
   PixelRect p = SpriteRect(item, map);
   if (std::abs(p.w) < 0.5f || std::abs(p.h) < 0.5f || map.Outside(p, item.rotation)) return;
 
-  SDL_Texture* tex = white_;
-  bool exact = false, opaque = false;
+  const frontend::SpriteCache::Band plain{white_, 0, 1};
+  frontend::SpriteCache::Lookup found{white_, false, false, &plain, 1, 1};
   frontend::PixelSize size{};
   if (item.kind == DrawItem::Kind::Sprite) {
     size = frontend::RasterSize(p.w, p.h, maxTexture_);
-    auto found = sprites_->Get(item.sprite, size);
-    tex = found.texture;
-    exact = found.exact;
-    opaque = found.opaque;
+    found = sprites_->Get(item.sprite, size);
     if (!found.exact) complete = false;
   }
-  if (!tex) return;
+  if (!found.texture) return;
+  const bool exact = found.exact, opaque = found.opaque;
 
   int flip = SDL_FLIP_NONE;
   if (p.w < 0) {
@@ -512,19 +510,28 @@ void SdlFrontEnd::DrawSprite(const DrawItem& item, const CanvasMapping& map, boo
     // A picture made for this size lands on whole pixels, so it stays sharp.
     dst = {std::round(p.x), std::round(p.y), static_cast<float>(size.w), static_cast<float>(size.h)};
   }
-  SDL_SetTextureColorMod(tex, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b));
-  SDL_SetTextureAlphaMod(tex, Byte(item.color.a));
-  if (opaque) {
-    frontend::SetOpaqueBlend(tex, Byte(item.color.a));
-    // A solid stand-in (the table after a resize) shows for a frame or two:
-    // scaled without filtering it costs the software renderer some 4 ms less
-    // of the first frame at the new size.
-    SDL_SetTextureScaleMode(tex, exact ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  const PixelRect whole{dst.x, dst.y, dst.w, dst.h};
+  for (size_t i = 0; i < found.bandCount; ++i) {
+    const frontend::SpriteCache::Band& band = found.bands[i];
+    SDL_Texture* tex = band.texture;
+    SDL_SetTextureColorMod(tex, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b));
+    SDL_SetTextureAlphaMod(tex, Byte(item.color.a));
+    if (opaque) {
+      frontend::SetOpaqueBlend(tex, Byte(item.color.a));
+      // A solid stand-in (the table after a resize) shows for a frame or two:
+      // scaled without filtering it costs the software renderer some 4 ms less
+      // of the first frame at the new size.
+      SDL_SetTextureScaleMode(tex, exact ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    }
+    const PixelRect r = frontend::BandRect(whole, found.rows, band.y, band.h, (flip & SDL_FLIP_VERTICAL) != 0);
+    const SDL_FRect part{r.x, r.y, r.w, r.h};
+    // A band turns about the centre of the whole picture.
+    const SDL_FPoint centre{whole.w / 2, whole.h / 2 - (r.y - whole.y)};
+    if (item.rotation == 0 && flip == SDL_FLIP_NONE)
+      SDL_RenderCopyF(renderer_, tex, nullptr, &part);
+    else
+      SDL_RenderCopyExF(renderer_, tex, nullptr, &part, -item.rotation, &centre, static_cast<SDL_RendererFlip>(flip));
   }
-  if (item.rotation == 0 && flip == SDL_FLIP_NONE)
-    SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
-  else
-    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -item.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
 void SdlFrontEnd::DrawText(const DrawItem& item, const CanvasMapping& map, bool& complete) {

@@ -64,14 +64,13 @@ SpriteCache::~SpriteCache() {
     wake_.notify_all();
     worker_.join();
   }
-  for (Job& job : uploading_)
-    if (job.texture) SDL_DestroyTexture(job.texture);
+  for (Job& job : uploading_) Destroy(job.bands);
   Clear();
 }
 
 void SpriteCache::Clear() {
   for (auto& [handle, list] : entries_)
-    for (auto& e : list) SDL_DestroyTexture(e.texture);
+    for (auto& e : list) Destroy(e.bands);
   entries_.clear();
   bytes_ = 0;
 }
@@ -114,11 +113,21 @@ SDL_Texture* SpriteCache::NewTexture(PixelSize size, bool opaque) {
   return tex;
 }
 
-SpriteCache::Entry& SpriteCache::Add(const std::string& handle, PixelSize size, SDL_Texture* texture, bool opaque) {
+SpriteCache::Entry& SpriteCache::Add(const std::string& handle, PixelSize size, std::vector<Band> bands,
+                                     bool opaque) {
   auto& list = entries_[handle];
-  list.push_back({size, texture, opaque, frame_, now_});
+  list.push_back({size, std::move(bands), opaque, frame_, now_});
   bytes_ += static_cast<size_t>(size.w) * static_cast<size_t>(size.h) * 4;
   return list.back();
+}
+
+SpriteCache::Lookup SpriteCache::Found(const Entry& e, bool exact) const {
+  return {e.bands.front().texture, exact, e.opaque, e.bands.data(), e.bands.size(), e.size.h};
+}
+
+void SpriteCache::Destroy(std::vector<Band>& bands) {
+  for (Band& band : bands) SDL_DestroyTexture(band.texture);
+  bands.clear();
 }
 
 SDL_Texture* SpriteCache::Make(const std::string& handle, PixelSize size, bool& opaque) {
@@ -153,7 +162,7 @@ SpriteCache::Lookup SpriteCache::Get(const std::string& handle, PixelSize size) 
     if (e.size == size) {
       e.lastUsed = frame_;
       e.lastUsedAt = now_;
-      return {e.texture, true, e.opaque};
+      return Found(e, true);
     }
     long d = std::labs(static_cast<long>(e.size.w) - size.w) + std::labs(static_cast<long>(e.size.h) - size.h);
     if (!nearest || d < bestDistance) {
@@ -168,13 +177,12 @@ SpriteCache::Lookup SpriteCache::Get(const std::string& handle, PixelSize size) 
     asked_.insert({handle, {size.w, size.h}});
     nearest->lastUsed = frame_;
     nearest->lastUsedAt = now_;
-    return {nearest->texture, false, nearest->opaque};
+    return Found(*nearest, false);
   }
   bool opaque = false;
   SDL_Texture* tex = Make(handle, size, opaque);
   if (!tex) return {};
-  Add(handle, size, tex, opaque);
-  return {tex, true, opaque};
+  return Found(Add(handle, size, {{tex, 0, size.h}}, opaque), true);
 }
 
 void SpriteCache::Prefetch(const std::string& handle, PixelSize size) {
@@ -276,24 +284,32 @@ void SpriteCache::UploadFinished() {
     auto made = entries_.find(job.handle);
     const bool superseded = made != entries_.end() && std::any_of(made->second.begin(), made->second.end(),
                                                                   [&](const Entry& e) { return e.size == job.size; });
-    if (!superseded && !job.texture) job.texture = NewTexture(job.size, job.opaque);
-    if (!superseded && job.texture) {
-      const int rows = static_cast<int>(std::max(1L, kUploadBandPixels / job.size.w));
-      SDL_Rect band{0, job.rowsUploaded, job.size.w, std::min(rows, job.size.h - job.rowsUploaded)};
-      SDL_UpdateTexture(job.texture, &band, job.pixels.data() + static_cast<size_t>(band.y) * job.size.w,
-                        job.size.w * 4);
-      job.rowsUploaded += band.h;
-      banded = true;
-      if (job.rowsUploaded < job.size.h) continue;
-      Add(job.handle, job.size, job.texture, job.opaque);
-      ++rasterized;
-      if (job.placeholder && unknown_.insert(job.handle).second)
-        Debug::LogWarning("no art for sprite \"" + job.handle + "\", drawing a placeholder");
-    } else if (!superseded) {
-      Debug::LogError("cannot create a texture for \"" + job.handle + "\": " + SDL_GetError());
-    } else if (job.texture) {
-      SDL_DestroyTexture(job.texture);
+    if (superseded) {
+      Destroy(job.bands);
+      Release(job);
+      uploading_.pop_front();
+      continue;
     }
+    const int rows = std::min(static_cast<int>(std::max(1L, kUploadBandPixels / job.size.w)),
+                              job.size.h - job.rowsUploaded);
+    SDL_Texture* band = NewTexture({job.size.w, rows}, job.opaque);
+    if (!band) {
+      Debug::LogError("cannot create a texture for \"" + job.handle + "\": " + SDL_GetError());
+      Destroy(job.bands);
+      Release(job);
+      uploading_.pop_front();
+      continue;
+    }
+    SDL_UpdateTexture(band, nullptr, job.pixels.data() + static_cast<size_t>(job.rowsUploaded) * job.size.w,
+                      job.size.w * 4);
+    job.bands.push_back({band, job.rowsUploaded, rows});
+    job.rowsUploaded += rows;
+    banded = true;
+    if (job.rowsUploaded < job.size.h) continue;
+    Add(job.handle, job.size, std::move(job.bands), job.opaque);
+    ++rasterized;
+    if (job.placeholder && unknown_.insert(job.handle).second)
+      Debug::LogWarning("no art for sprite \"" + job.handle + "\", drawing a placeholder");
     Release(job);
     uploading_.pop_front();
   }
@@ -335,7 +351,7 @@ void SpriteCache::DropUnasked() {
       ++it;
       continue;
     }
-    if (it->texture) SDL_DestroyTexture(it->texture);
+    Destroy(it->bands);
     Release(*it);
     it = uploading_.erase(it);
   }
@@ -353,7 +369,7 @@ bool SpriteCache::Trim(double now) {
       const size_t bytes = static_cast<size_t>(list[i].size.w) * static_cast<size_t>(list[i].size.h) * 4;
       bytes_ -= bytes;
       freed += bytes;
-      SDL_DestroyTexture(list[i].texture);
+      Destroy(list[i].bands);
       list.erase(list.begin() + static_cast<long>(i));
     }
     it = list.empty() ? entries_.erase(it) : std::next(it);
@@ -394,7 +410,7 @@ std::optional<double> SpriteCache::NextTrimTime() const {
 void SpriteCache::Remove(const std::string& handle, size_t index) {
   auto& list = entries_[handle];
   bytes_ -= static_cast<size_t>(list[index].size.w) * static_cast<size_t>(list[index].size.h) * 4;
-  SDL_DestroyTexture(list[index].texture);
+  Destroy(list[index].bands);
   list.erase(list.begin() + static_cast<long>(index));
   if (list.empty()) entries_.erase(handle);
 }
@@ -429,7 +445,7 @@ void SpriteCache::DropUnused() {
     for (size_t i = list.size(); i-- > 0;) {
       if (list[i].lastUsed >= frame_) continue;
       bytes_ -= static_cast<size_t>(list[i].size.w) * static_cast<size_t>(list[i].size.h) * 4;
-      SDL_DestroyTexture(list[i].texture);
+      Destroy(list[i].bands);
       list.erase(list.begin() + static_cast<long>(i));
     }
     it = list.empty() ? entries_.erase(it) : std::next(it);

@@ -60,12 +60,25 @@ class SpriteCache {
   SpriteCache(const SpriteCache&) = delete;
   SpriteCache& operator=(const SpriteCache&) = delete;
 
-  struct Lookup {
+  // Rows of a picture in a texture of their own. A worker's large picture is
+  // handed to the renderer in bands, one a frame, since a window-sized texture
+  // takes longer than a frame to create on the software renderer; every other
+  // picture is one band.
+  struct Band {
     SDL_Texture* texture = nullptr;
+    int y = 0, h = 0;  // the picture's rows it holds
+  };
+  struct Lookup {
+    SDL_Texture* texture = nullptr;  // the first band's
     bool exact = false;
     // Every pixel is solid: the texture has no alpha channel and does not
     // blend (see SetOpaqueBlend).
     bool opaque = false;
+    // The picture's bands, top to bottom, and its height in rows; valid until
+    // the cache is called again.
+    const Band* bands = nullptr;
+    size_t bandCount = 0;
+    int rows = 0;
   };
   // Starts a frame at real time `now` (seconds).
   void BeginFrame(double rasterBudgetSeconds, double now = 0);
@@ -111,7 +124,7 @@ class SpriteCache {
  private:
   struct Entry {
     PixelSize size;
-    SDL_Texture* texture = nullptr;
+    std::vector<Band> bands;
     bool opaque = false;
     uint64_t lastUsed = 0;
     double lastUsedAt = 0;
@@ -119,8 +132,8 @@ class SpriteCache {
   struct Job {
     std::string handle;
     PixelSize size;
-    std::vector<uint32_t> pixels;    // filled by the worker
-    SDL_Texture* texture = nullptr;  // while it is uploaded, a band of rows a frame
+    std::vector<uint32_t> pixels;  // filled by the worker
+    std::vector<Band> bands{};     // while it is uploaded, a band a frame
     int rowsUploaded = 0;
     bool placeholder = false;  // the art had no such picture
     bool opaque = false;
@@ -128,7 +141,9 @@ class SpriteCache {
   SDL_Texture* Make(const std::string& handle, PixelSize size, bool& opaque);
   SDL_Texture* NewTexture(PixelSize size, bool opaque);
   bool Rasterize(const std::string& handle, PixelSize size, std::vector<uint32_t>& pixels);
-  Entry& Add(const std::string& handle, PixelSize size, SDL_Texture* texture, bool opaque);
+  Entry& Add(const std::string& handle, PixelSize size, std::vector<Band> bands, bool opaque);
+  Lookup Found(const Entry& e, bool exact) const;
+  static void Destroy(std::vector<Band>& bands);
   void Remove(const std::string& handle, size_t index);
   void Request(const std::string& handle, PixelSize size);
   void TakeFinished();
