@@ -284,10 +284,13 @@ void SpriteCache::UploadFinished() {
     auto made = entries_.find(job.handle);
     const bool superseded = made != entries_.end() && std::any_of(made->second.begin(), made->second.end(),
                                                                   [&](const Entry& e) { return e.size == job.size; });
-    if (superseded) {
+    auto drop = [&] {
       Destroy(job.bands);
       Release(job);
       uploading_.pop_front();
+    };
+    if (superseded) {
+      drop();
       continue;
     }
     const int rows = std::min(static_cast<int>(std::max(1L, kUploadBandPixels / job.size.w)),
@@ -295,9 +298,7 @@ void SpriteCache::UploadFinished() {
     SDL_Texture* band = NewTexture({job.size.w, rows}, job.opaque);
     if (!band) {
       Debug::LogError("cannot create a texture for \"" + job.handle + "\": " + SDL_GetError());
-      Destroy(job.bands);
-      Release(job);
-      uploading_.pop_front();
+      drop();
       continue;
     }
     SDL_UpdateTexture(band, nullptr, job.pixels.data() + static_cast<size_t>(job.rowsUploaded) * job.size.w,

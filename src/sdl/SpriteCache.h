@@ -49,8 +49,8 @@ class SpriteCache {
   // A size of a picture left unused this long, while another size of it is in
   // use, is dropped (the sizes of a window before it was resized).
   static constexpr double kSupersededSeconds = 2.0;
-  // Rows of a worker's picture handed to the renderer at a time, so that a
-  // full-window upload spreads over frames.
+  // Pixels in a band of a worker's picture, handed to the renderer one band
+  // (and texture) at a time, so that a full-window picture spreads over frames.
   static constexpr long kUploadBandPixels = 512 * 1024;
   // A picture made on the main thread taking longer than this is logged.
   static constexpr double kSlowPictureSeconds = 0.008;
