@@ -879,14 +879,21 @@ TEST(TextRenderer, WrapsAndColoursRuns) {
   EXPECT_GT(red, 50);
 }
 
-// After a resize the labels of the old size go; the ones on screen stay, and
-// a label of a size whose font was closed is made again.
-TEST(TextRenderer, DropUnusedKeepsTheLastFramesLabelsOnly) {
+// Labels in the regular font alone (bold made by the font engine).
+class Labels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(font.empty()) << "the DejaVu fonts are part of the set-up";
+    ASSERT_TRUE(text.ok()) << text.error();
+  }
   SoftwareTarget target;
   std::string font = art::FindFontFile("DejaVu Sans", false);
-  ASSERT_FALSE(font.empty()) << "the DejaVu fonts are part of the set-up";
-  TextRenderer text(target.renderer, font, "");
-  ASSERT_TRUE(text.ok()) << text.error();
+  TextRenderer text{target.renderer, font, ""};
+};
+
+// After a resize the labels of the old size go; the ones on screen stay, and
+// a label of a size whose font was closed is made again.
+TEST_F(Labels, DropUnusedKeepsTheLastFramesLabelsOnly) {
   text.BeginFrame();
   text.Get("PASS", 20, false, Color::White(), 1000, HAlign::Left);
   text.Get("HINT", 20, false, Color::White(), 1000, HAlign::Left);
@@ -907,12 +914,7 @@ TEST(TextRenderer, DropUnusedKeepsTheLastFramesLabelsOnly) {
 
 // A frame out of time draws a label made at another size, scaled to this one,
 // and keeps it; a label made at no size is made all the same.
-TEST(TextRenderer, AnotherSizeStandsInScaledOnlyWhenAsked) {
-  SoftwareTarget target;
-  std::string font = art::FindFontFile("DejaVu Sans", false);
-  ASSERT_FALSE(font.empty()) << "the DejaVu fonts are part of the set-up";
-  TextRenderer text(target.renderer, font, "");
-  ASSERT_TRUE(text.ok()) << text.error();
+TEST_F(Labels, AnotherSizeStandsInScaledOnlyWhenAsked) {
   text.BeginFrame();
   auto small = text.Get("PASS", 20, false, Color::White(), 1000, HAlign::Left);
   auto large = text.Get("PASS", 60, false, Color::White(), 1000, HAlign::Left);

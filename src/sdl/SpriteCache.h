@@ -61,9 +61,9 @@ class SpriteCache {
   SpriteCache& operator=(const SpriteCache&) = delete;
 
   // Rows of a picture in a texture of their own. A worker's large picture is
-  // handed to the renderer in bands, one a frame, since a window-sized texture
-  // takes longer than a frame to create on the software renderer; every other
-  // picture is one band.
+  // handed to the renderer in bands, over frames and within their time, since
+  // a window-sized texture takes longer than a frame to create on the
+  // software renderer; every other picture is one band.
   struct Band {
     SDL_Texture* texture = nullptr;
     int y = 0, h = 0;  // the picture's rows it holds

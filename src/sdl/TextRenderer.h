@@ -35,8 +35,8 @@ class TextRenderer {
     int w = 0, h = 0;    // the size to draw it at
     bool exact = true;   // false: the label of another size, scaled to this one
   };
-  // The label at this size; with `mayStandIn`, one not made at this size but
-  // made at another is not made: the nearest size is returned scaled instead.
+  // The label at this size. With `mayStandIn`, a label made at other sizes
+  // but not at this one is not made now: the nearest size stands in, scaled.
   Label Get(const std::string& text, int pixelSize, bool bold, Color base, int wrapWidth, HAlign align,
             bool mayStandIn = false);
 
