@@ -9,7 +9,11 @@
 #            (watched for IDLE_SECONDS after SETTLE_SECONDS)
 #   resize   the game's (and the probe's) first frame after each size change,
 #            and the game's resident memory before growing and after shrinking back
-# Usage: bench-window.sh [-b BUILD_DIR] [first|animate|idle|resize ...]  (default: all)
+#   memory   the game's anonymous and resident memory over MEMORY_SECONDS of
+#            --demo hard (sampled every 30 s), beside the peer's resident
+#            memory on its start screen
+# Usage: bench-window.sh [-b BUILD_DIR] [first|animate|idle|resize|memory ...]
+# (default: all but memory, which takes five minutes)
 # IDLE_SCREEN=NAME leaves the game idle on that screen instead of the main menu
 # (the names of --open-screen: table is the table waiting for the user's move).
 # SDL_RENDER_DRIVER=software measures the software renderer instead of GL
@@ -28,6 +32,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export RUNS=${RUNS:-6} SECONDS_ANIMATED=${SECONDS_ANIMATED:-15} IDLE_SECONDS=${IDLE_SECONDS:-10}
+export MEMORY_SECONDS=${MEMORY_SECONDS:-300}
 # Idle is watched after SETTLE_SECONDS; the game closes its sound device after
 # 20 s without a sound, so the default watches it past that.
 export SETTLE_SECONDS=${SETTLE_SECONDS:-25}
@@ -119,6 +124,36 @@ idle)
       printf "idle %-5s: %.2f %% CPU, %.0f system calls/s (%.0f recvmsg/s), %d threads, %d MB resident\n",
         who, 100 * c / 1e9 / s, n / s, r / s, t, m / 1024 }'
   done
+  ;;
+memory)
+  kb() { awk -v k="$2:" '$1 == k { print $2 }' /proc/"$1"/status; }
+  fresh
+  run_game --demo hard 2>/dev/null &
+  pid=$!
+  sleep 5
+  anon0=$(kb "$pid" RssAnon) rss0=$(kb "$pid" VmRSS) most=0
+  elapsed=0
+  while [ "$elapsed" -lt "$MEMORY_SECONDS" ]; do
+    sleep 30
+    elapsed=$(( elapsed + 30 ))
+    anon=$(kb "$pid" RssAnon) rss=$(kb "$pid" VmRSS)
+    [ "$anon" -gt "$most" ] && most=$anon
+    samples="${samples:-}$(( anon / 1024 )) "
+  done
+  kill -TERM "$pid"
+  wait "$pid" || true
+  echo "memory over ${MEMORY_SECONDS} s of --demo hard: game anonymous $(( anon0 / 1024 )) -> $(( anon / 1024 )) MB" \
+    "(most $(( most / 1024 )) MB), resident $(( rss0 / 1024 )) -> $(( rss / 1024 )) MB"
+  echo "  anonymous every 30 s: $samples"
+  if [ -n "$peer" ]; then
+    fresh
+    run_peer 2>/dev/null &
+    pid=$!
+    sleep "$SETTLE_SECONDS"
+    echo "  peer resident on its start screen: $(( $(kb "$pid" VmRSS) / 1024 )) MB"
+    kill -TERM "$pid"
+    wait "$pid" 2>/dev/null || true
+  fi
   ;;
 resize)
   # The probe three times: making its pictures again at each size, drawing the
