@@ -150,18 +150,18 @@ TextRenderer::Label TextRenderer::Make(const std::string& text, int pixelSize, b
 }
 
 void TextRenderer::Evict(bool unusedOnly) {
-  std::vector<std::pair<uint64_t, std::pair<const std::string*, const Entry*>>> old;
+  std::vector<std::pair<uint64_t, const Entry*>> old;
   for (auto& [key, sizes] : labels_)
     for (const Entry& e : sizes)
-      if (e.lastUsed < frame_) old.push_back({e.lastUsed, {&key, &e}});
-  std::sort(old.begin(), old.end(), [](auto& a, auto& b) { return a.first < b.first; });
+      if (e.lastUsed < frame_) old.emplace_back(e.lastUsed, &e);
+  std::sort(old.begin(), old.end());
   std::set<const Entry*> doomed;
   size_t bytes = bytes_, count = count_;
-  for (auto& [used, which] : old) {
+  for (auto& [used, entry] : old) {
     if (!unusedOnly && bytes <= kByteBudget && count <= kMaxLabels) break;
-    bytes -= which.second->bytes;
+    bytes -= entry->bytes;
     --count;
-    doomed.insert(which.second);
+    doomed.insert(entry);
   }
   for (auto it = labels_.begin(); it != labels_.end();) {
     std::vector<Entry>& sizes = it->second;
@@ -177,7 +177,7 @@ void TextRenderer::Evict(bool unusedOnly) {
 }
 
 void TextRenderer::EndFrame() {
-  if (bytes_ > kByteBudget || labels_.size() > kMaxLabels) Evict(false);
+  if (bytes_ > kByteBudget || count_ > kMaxLabels) Evict(false);
 }
 
 void TextRenderer::DropUnused() {
