@@ -750,9 +750,13 @@ TEST(SpriteCache, ASizeTheWindowLeftWhileItWasMadeIsDropped) {
   cache.BeginFrame(0.006);
   cache.Get("bg/0", first);
   cache.EndFrame();
+  // Held while the frame is drawn, as the front end does: done sooner, the
+  // size would be taken in at the end of the frame that asked for it.
+  cache.HoldWorker(true);
   cache.BeginFrame(0.006);
   EXPECT_FALSE(cache.Get("bg/0", passed).exact);
   cache.EndFrame();
+  cache.HoldWorker(false);
   // The window moved on to another size before the worker was done.
   int frames = 0;
   ASSERT_TRUE(FramesUntilExact(cache, "bg/0", last, 0.006, frames));
@@ -803,6 +807,32 @@ TEST(SpriteCache, AFinishedPictureWakesTheLoopAndOneTheWindowLeftIsDropped) {
   EXPECT_FALSE(cache.Trim(0));          // the woken pass, which draws nothing
   EXPECT_FALSE(cache.BackgroundBusy());
   EXPECT_EQ(cache.textureCount(), 1u);
+}
+
+// While a frame is drawn and presented the worker starts nothing; let go, it
+// makes what that frame asked for.
+TEST(SpriteCache, AHeldWorkerStartsNothingUntilLetGo) {
+  SoftwareTarget target;
+  ASSERT_NE(target.renderer, nullptr) << SDL_GetError();
+  BandedArt art;
+  SpriteCache cache(target.renderer, art.rasterizer());
+  cache.HoldWorker(true);
+  cache.BeginFrame(0.006);
+  cache.Prefetch("bg/1", {640, 360});
+  cache.EndFrame();
+  SDL_Delay(50);  // far longer than the worker takes to start
+  EXPECT_EQ(art.made, 0);
+  EXPECT_TRUE(cache.BackgroundBusy());
+
+  cache.HoldWorker(false);
+  for (int i = 0; i < 5000 && cache.BackgroundBusy(); ++i) {
+    SDL_Delay(1);
+    cache.BeginFrame(0.006);
+    cache.Prefetch("bg/1", {640, 360});
+    cache.EndFrame();
+  }
+  EXPECT_FALSE(cache.BackgroundBusy());
+  EXPECT_EQ(art.made, 1);
 }
 
 TEST(SpriteCache, TrimDropsSizesLeftBehindButKeepsTheOnesInUse) {

@@ -43,6 +43,19 @@ namespace {
 constexpr double kRasterBudget = 0.006, kLeastRasterBudget = 0.001, kFrameSeconds = 0.015;
 constexpr double kStatsInterval = 5.0;
 
+// Holds the picture worker from drawing a frame until it is presented (see
+// SpriteCache::HoldWorker).
+class WorkerHold {
+ public:
+  explicit WorkerHold(frontend::SpriteCache& cache) : cache_(cache) { cache_.HoldWorker(true); }
+  ~WorkerHold() { cache_.HoldWorker(false); }
+  WorkerHold(const WorkerHold&) = delete;
+  WorkerHold& operator=(const WorkerHold&) = delete;
+
+ private:
+  frontend::SpriteCache& cache_;
+};
+
 // CPU seconds of the whole process, every thread counted.
 double ProcessCpuSeconds() {
   rusage u{};
@@ -563,6 +576,7 @@ void SdlFrontEnd::DrawText(const DrawItem& item, const CanvasMapping& map, bool&
 
 bool SdlFrontEnd::DrawFrame(Scene& scene) {
   UpdateScreenSize(scene);
+  WorkerHold hold(*sprites_);
   bool complete = Draw(scene, BuildRenderList(scene), 1e9);
   SDL_RenderPresent(renderer_);
   return complete;
@@ -910,6 +924,7 @@ bool SdlFrontEnd::PresentIfChanged(Scene& scene, LoopState& loop, bool shoot,
   textSeconds_ = 0;
   const double rasterBefore = sprites_->rasterSeconds;
   const uint64_t madeBefore = sprites_->rasterized;
+  std::optional<WorkerHold> hold(std::in_place, *sprites_);
   loop.incomplete = !Draw(scene, items, budget);
   if (shoot && !config_.screenshot.empty()) {
     std::string error;
@@ -921,6 +936,7 @@ bool SdlFrontEnd::PresentIfChanged(Scene& scene, LoopState& loop, bool shoot,
   }
   const double presentStart = Now();
   SDL_RenderPresent(renderer_);
+  hold.reset();
   const double drawMs = (Now() - drawStart) * 1000, presentMs = (Now() - presentStart) * 1000;
   loop.lastOtherWork = std::max(0.0, drawMs / 1000 - (sprites_->rasterSeconds - rasterBefore));
   if (loop.sizeChanged || (loop.firstDone && drawMs > 16)) {

@@ -210,6 +210,15 @@ void SpriteCache::Request(const std::string& handle, PixelSize size) {
   wake_.notify_one();
 }
 
+void SpriteCache::HoldWorker(bool held) {
+  if constexpr (!kHaveThreads) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = held;
+  }
+  if (!held) wake_.notify_one();
+}
+
 bool SpriteCache::BackgroundBusy() const { return !requested_.empty(); }
 
 void SpriteCache::MakeQueued() {
@@ -226,7 +235,8 @@ void SpriteCache::MakeQueued() {
 void SpriteCache::WorkerLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
-    wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || !discarded_.empty() || trimHeap_; });
+    wake_.wait(lock,
+               [this] { return stopping_ || (!held_ && (!queue_.empty() || !discarded_.empty() || trimHeap_)); });
     if (stopping_) return;
     if (!discarded_.empty()) {
       std::vector<std::vector<uint32_t>> freed;

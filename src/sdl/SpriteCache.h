@@ -96,6 +96,13 @@ class SpriteCache {
   // waiting for events takes it in (or drops it: see Trim). Set it before the
   // first picture is asked for.
   void SetWakeUp(std::function<void()> wakeUp) { wakeUp_ = std::move(wakeUp); }
+  // While held, the worker starts no picture and frees no memory: it goes on
+  // with the picture it is making and waits before the next. Hold it while a
+  // frame is drawn and presented. Mapping or unmapping memory takes the
+  // process's lock on its memory map, and the first writes to a window's new
+  // picture, after a resize, wait for that lock: a frame at a new size was
+  // some milliseconds slower for it.
+  void HoldWorker(bool held);
   // Where there are no threads the worker's pictures wait in its queue: makes
   // the oldest of them here, for a loop to call when no frame is being drawn
   // (it is handed over as a worker's picture is). Nothing with a worker.
@@ -173,6 +180,7 @@ class SpriteCache {
   std::deque<Job> queue_, finished_;
   std::vector<std::vector<uint32_t>> discarded_;  // freed by the worker: unmapping is slow
   bool trimHeap_ = false;  // the worker gives freed heap memory back: it takes a few ms
+  bool held_ = false;      // see HoldWorker
   std::function<void()> wakeUp_;
   bool stopping_ = false;
   std::deque<Job> uploading_;  // main thread only
