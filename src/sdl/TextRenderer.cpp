@@ -1,6 +1,7 @@
 #include "sdl/TextRenderer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -55,11 +56,23 @@ TTF_Font* TextRenderer::Font(int pixelSize, bool bold) {
     TTF_CloseFont(oldest->second.font);
     fonts_.erase(oldest);
   }
-  TTF_Font* font = TTF_OpenFont((bold && !synthetic ? bold_ : regular_).c_str(), pixelSize);
+  SDL_RWops* file = OpenFontFile(bold && !synthetic ? bold_ : regular_);
+  TTF_Font* font = file ? TTF_OpenFontRW(file, 1, pixelSize) : nullptr;  // closes `file`, even on failure
   if (!font) return nullptr;
   if (synthetic) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
   fonts_[key] = {font, frame_};
   return font;
+}
+
+SDL_RWops* TextRenderer::OpenFontFile(const std::string& path) {
+  FontFile& file = files_[path];
+  if (!file.data) file.data.reset(SDL_LoadFile(path.c_str(), &file.size));
+  if (file.data && file.size > static_cast<size_t>(INT_MAX)) SDL_SetError("the file is too large for a font");
+  if (!file.data || file.size > static_cast<size_t>(INT_MAX)) {
+    files_.erase(path);
+    return nullptr;
+  }
+  return SDL_RWFromConstMem(file.data.get(), static_cast<int>(file.size));
 }
 
 TextRenderer::Label TextRenderer::Get(const std::string& text, int pixelSize, bool bold, Color base, int wrapWidth,

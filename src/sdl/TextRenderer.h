@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -59,8 +60,22 @@ class TextRenderer {
              size_t& bytes);
   void Evict(bool unusedOnly);
 
+  // A font file's bytes, read once: each size is opened from them. Opened from
+  // the file, every size read it again in small pieces, a seek and a read per
+  // glyph, some hundreds of system calls for each size a resize asked for.
+  struct FontFile {
+    struct Free {
+      void operator()(void* p) const { SDL_free(p); }
+    };
+    std::unique_ptr<void, Free> data;
+    size_t size = 0;
+  };
+  // Null, with the reason for TTF_GetError, when the file cannot be read.
+  SDL_RWops* OpenFontFile(const std::string& path);
+
   SDL_Renderer* renderer_;
   std::string regular_, bold_;
+  std::map<std::string, FontFile> files_;  // before fonts_: freed after them
   bool ok_ = false;
   std::string error_;
   uint64_t frame_ = 0;
