@@ -167,6 +167,7 @@ class SpriteCache {
   size_t bytes_ = 0;
   uint64_t frame_ = 0;
   double frameSpent_ = 0, frameBudget_ = 0;
+  double secondsPerPixel_ = 0;  // of the last picture made on this thread
   double now_ = 0;
   std::unordered_map<std::string, std::vector<Entry>> entries_;
   std::unordered_set<std::string> unknown_;  // logged once each
