@@ -584,14 +584,14 @@ TEST(SpriteCache, AFrameStartsNoPictureItHasNoTimeLeftFor) {
   });
   const std::vector<std::string> cards{"card/0", "card/1", "card/2", "card/3"};
   cache.BeginFrame(1e9);
-  for (const std::string& card : cards) cache.Get(card, {20, 28});
+  for (const std::string& card : cards) cache.Get(card, {70, 98});
   cache.EndFrame();
 
   // 10 ms: at 4 ms or more a picture, two fit; a third would end past it.
   made = 0;
   cache.BeginFrame(0.010);
   int exact = 0;
-  for (const std::string& card : cards) exact += cache.Get(card, {22, 30}).exact;
+  for (const std::string& card : cards) exact += cache.Get(card, {72, 100}).exact;
   cache.EndFrame();
   EXPECT_EQ(made, exact);
   EXPECT_GE(made, 1);
@@ -600,7 +600,7 @@ TEST(SpriteCache, AFrameStartsNoPictureItHasNoTimeLeftFor) {
   // Less time than one picture takes: the first is made all the same.
   made = 0;
   cache.BeginFrame(0.001);
-  for (const std::string& card : cards) cache.Get(card, {24, 32});
+  for (const std::string& card : cards) cache.Get(card, {74, 104});
   cache.EndFrame();
   EXPECT_EQ(made, 1);
 }
