@@ -144,7 +144,8 @@ SDL_Texture* SpriteCache::Make(const std::string& handle, PixelSize size, bool& 
       static_cast<double>(SDL_GetPerformanceCounter() - t0) / static_cast<double>(SDL_GetPerformanceFrequency());
   frameSpent_ += spent;
   // A small picture's time is mostly its texture's: it would make a large one look slower than it is.
-  if (static_cast<long>(size.w) * size.h >= kPacePixels) secondsPerPixel_ = spent / (static_cast<double>(size.w) * size.h);
+  if (static_cast<long>(size.w) * size.h >= kPacePixels)
+    secondsPerPixel_ = spent / (static_cast<double>(size.w) * size.h);
   rasterSeconds += spent;
   ++rasterized;
   if (spent > kSlowPictureSeconds) {
