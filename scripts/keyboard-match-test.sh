@@ -31,7 +31,7 @@ printf '{"MatchSettingData":"{\\"MatchPointIndex\\":0,\\"AiDiffIndex\\":2}"}' >"
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export ASAN_OPTIONS
 # The screen is larger than the window, so a start in full screen shows in the window's size.
-xvfb-run -a -s "-screen 0 1600x900x24" "$here/keyboard-match-play.sh" "$game" "$data" "$out" "$limit"
+"$here/xvfb.sh" 1600x900x24 "$here/keyboard-match-play.sh" "$game" "$data" "$out" "$limit"
 
 if ! grep -q '"Fullscreen":1' "$data/prefs.json"; then
   echo "FAIL: the full screen choice is not stored" >&2

@@ -6,6 +6,7 @@
 set -eu
 
 game=${1:?usage: replay-test.sh GAME_BINARY}
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 
@@ -18,7 +19,7 @@ replay() {
   set +e
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} SDL_RENDER_DRIVER=software \
-    xvfb-run -a -s "-screen 0 1280x720x24" \
+    "$here/xvfb.sh" 1280x720x24 \
     "$game" --data-dir "$work/data" --replay "$1" --round "$2" --after 600 >"$work/out.txt" 2>"$work/err.txt"
   status=$?
   set -e

@@ -25,7 +25,7 @@ trap 'rm -rf "$data"' EXIT INT TERM
 # check our own drawing code for leaks through the software renderer.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
-  xvfb-run -a -s "-screen 0 1280x720x24" \
+  "$(dirname "$0")/xvfb.sh" 1280x720x24 \
   "$game" --data-dir "$data" --seed 1 --open-screen table --screenshot "$shot" --after "$seconds"
 
 check_screenshot "$shot" 1280x720 "the table"
