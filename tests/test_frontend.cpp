@@ -569,42 +569,6 @@ TEST(SpriteCache, ExactSizesAndStandInsOnceTheFrameBudgetIsSpent) {
   EXPECT_EQ(cache.textureCount(), 1u);
 }
 
-// A frame that has made a picture starts none it has no time left for, at
-// the pace of the last one; its first is made whatever the pace, so a slow
-// picture still comes in a frame of its own.
-TEST(SpriteCache, AFrameStartsNoPictureItHasNoTimeLeftFor) {
-  SoftwareTarget target;
-  ASSERT_NE(target.renderer, nullptr) << SDL_GetError();
-  int made = 0;
-  SpriteCache cache(target.renderer, [&](const std::string&, int w, int h, std::vector<uint32_t>& px) {
-    ++made;
-    SDL_Delay(4);  // at least 4 ms a picture
-    px.assign(static_cast<size_t>(w) * h, 0xff00ff00);
-    return true;
-  });
-  const std::vector<std::string> cards{"card/0", "card/1", "card/2", "card/3"};
-  cache.BeginFrame(1e9);
-  for (const std::string& card : cards) cache.Get(card, {70, 98});
-  cache.EndFrame();
-
-  // 10 ms: at 4 ms or more a picture, two fit; a third would end past it.
-  made = 0;
-  cache.BeginFrame(0.010);
-  int exact = 0;
-  for (const std::string& card : cards) exact += cache.Get(card, {72, 100}).exact;
-  cache.EndFrame();
-  EXPECT_EQ(made, exact);
-  EXPECT_GE(made, 1);
-  EXPECT_LE(made, 2);
-
-  // Less time than one picture takes: the first is made all the same.
-  made = 0;
-  cache.BeginFrame(0.001);
-  for (const std::string& card : cards) cache.Get(card, {74, 104});
-  cache.EndFrame();
-  EXPECT_EQ(made, 1);
-}
-
 // A solid picture is copied (and its scaled stand-in too); one with a clear
 // pixel blends; a faded solid picture still blends through its alpha.
 TEST(SpriteCache, SolidPicturesAreCopiedAndFadedOnesStillBlend) {

@@ -143,9 +143,6 @@ SDL_Texture* SpriteCache::Make(const std::string& handle, PixelSize size, bool& 
   double spent =
       static_cast<double>(SDL_GetPerformanceCounter() - t0) / static_cast<double>(SDL_GetPerformanceFrequency());
   frameSpent_ += spent;
-  // A small picture's time is mostly its texture's: it would make a large one look slower than it is.
-  if (static_cast<long>(size.w) * size.h >= kPacePixels)
-    secondsPerPixel_ = spent / (static_cast<double>(size.w) * size.h);
   rasterSeconds += spent;
   ++rasterized;
   if (spent > kSlowPictureSeconds) {
@@ -175,11 +172,7 @@ SpriteCache::Lookup SpriteCache::Get(const std::string& handle, PixelSize size) 
   }
   // A frame without a time limit (the first, a screenshot) makes everything at once.
   const bool large = static_cast<long>(size.w) * size.h >= kBackgroundPixels && frameBudget_ < 1;
-  // Once the frame has made something, a picture that would take it past its
-  // time (at the pace of the last one made) is left for a later frame.
-  const bool overBudget =
-      BudgetSpent() || (frameSpent_ > 0 && frameSpent_ + secondsPerPixel_ * size.w * size.h > frameBudget_);
-  if (nearest && (large || overBudget)) {
+  if (nearest && (large || BudgetSpent())) {
     if (large) Request(handle, size);
     asked_.insert({handle, {size.w, size.h}});
     nearest->lastUsed = frame_;

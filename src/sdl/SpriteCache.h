@@ -167,9 +167,6 @@ class SpriteCache {
   size_t bytes_ = 0;
   uint64_t frame_ = 0;
   double frameSpent_ = 0, frameBudget_ = 0;
-  // Of the last picture of kPacePixels or more made on this thread.
-  double secondsPerPixel_ = 0;
-  static constexpr long kPacePixels = 64 * 64;
   double now_ = 0;
   std::unordered_map<std::string, std::vector<Entry>> entries_;
   std::unordered_set<std::string> unknown_;  // logged once each
