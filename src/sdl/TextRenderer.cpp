@@ -67,12 +67,11 @@ TTF_Font* TextRenderer::Font(int pixelSize, bool bold) {
 SDL_RWops* TextRenderer::OpenFontFile(const std::string& path) {
   FontFile& file = files_[path];
   if (!file.data) file.data.reset(SDL_LoadFile(path.c_str(), &file.size));
-  if (file.data && file.size > static_cast<size_t>(INT_MAX)) SDL_SetError("the file is too large for a font");
-  if (!file.data || file.size > static_cast<size_t>(INT_MAX)) {
-    files_.erase(path);
-    return nullptr;
-  }
-  return SDL_RWFromConstMem(file.data.get(), static_cast<int>(file.size));
+  if (file.data && file.size <= static_cast<size_t>(INT_MAX))
+    return SDL_RWFromConstMem(file.data.get(), static_cast<int>(file.size));
+  if (file.data) SDL_SetError("the file is too large for a font");
+  files_.erase(path);
+  return nullptr;
 }
 
 TextRenderer::Label TextRenderer::Get(const std::string& text, int pixelSize, bool bold, Color base, int wrapWidth,
